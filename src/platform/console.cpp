@@ -1,0 +1,65 @@
+#include "platform/console.h"
+
+#include "platform/errors.h"
+
+namespace qv {
+namespace {
+
+FrontEnd* gFrontEnd = nullptr;
+
+FrontEnd& Front() {
+  if (gFrontEnd == nullptr) throw ProgramExit{3};
+  return *gFrontEnd;
+}
+
+}  // namespace
+
+void SetFrontEnd(FrontEnd* frontEnd) { gFrontEnd = frontEnd; }
+
+Screen& TheScreen() {
+  static Screen screen;
+  return screen;
+}
+
+Key ReadKey() {
+  const Key key = Front().WaitForKey(TheScreen());
+  if (key.IsEsc()) throw EscTrap{};
+  return key;
+}
+
+void FlushKeys() { Front().DiscardTypeAhead(); }
+
+void CheckEsc() {
+  if (Front().EscPending(TheScreen())) throw EscTrap{};
+}
+
+std::string ReadEditedLine(bool endLine, std::size_t maxLength) {
+  Screen& screen = TheScreen();
+  std::string line;
+  const bool wasVisible = screen.CursorVisible();
+  screen.ShowCursor(true);
+  for (;;) {
+    const Key key = ReadKey();
+    if (key.extended) continue;
+    if (key.code == kKeyEnter) break;
+    if (key.code == kKeyBackspace) {
+      if (line.empty()) continue;
+      line.pop_back();
+      const int col = screen.Col() > 1 ? screen.Col() - 1 : 1;
+      screen.Locate(screen.Row(), col);
+      screen.Print(" ");
+      screen.Locate(screen.Row(), col);
+      continue;
+    }
+    if (key.code < 32 || line.size() >= maxLength) continue;
+    line.push_back(static_cast<char>(key.code));
+    screen.Print(std::string(1, static_cast<char>(key.code)));
+  }
+  screen.ShowCursor(wasVisible);
+  if (endLine) screen.NewLine();
+  return line;
+}
+
+void PlayTones(ToneKind kind, const std::vector<Tone>& tones) { Front().PlayTones(kind, tones); }
+
+}  // namespace qv

@@ -1,0 +1,212 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <set>
+#include <utility>
+
+#include "platform/dos_names.h"
+#include "platform/errors.h"
+
+namespace qv {
+namespace {
+
+using FileId = std::pair<dev_t, ino_t>;
+
+std::multiset<FileId>& OpenInputs() {
+  static std::multiset<FileId> ids;
+  return ids;
+}
+
+// ENOENT on a path whose directory is missing is "path not found".
+[[noreturn]] void RaiseOpenError(int err, const std::string& hostPath) {
+  if (err == ENOENT) {
+    const auto parent = std::filesystem::path(hostPath).parent_path();
+    std::error_code ec;
+    if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) RaiseError(kErrPathNotFound);
+  }
+  RaiseError(ErrorCodeFromErrno(err));
+}
+
+class HostInput : public InputChannel {
+ public:
+  explicit HostInput(const std::string& hostPath) {
+    fd_ = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) RaiseOpenError(errno, hostPath);
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+      const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+      ::close(fd_);
+      RaiseError(err == EISDIR ? kErrPathFileAccess : ErrorCodeFromErrno(err));
+    }
+    length_ = static_cast<std::uint64_t>(st.st_size);
+    id_ = {st.st_dev, st.st_ino};
+    OpenInputs().insert(id_);
+  }
+  ~HostInput() override { Close(); }
+
+  std::size_t Read(char* buffer, std::size_t n) override {
+    if (fd_ < 0) RaiseError(kErrBadFileName);
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer, n);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) RaiseError(ErrorCodeFromErrno(errno));
+    }
+  }
+  std::uint64_t Length() const override { return length_; }
+  void Seek(std::uint64_t offset) override {
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+      RaiseError(ErrorCodeFromErrno(errno));
+    }
+  }
+  void Close() override {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    OpenInputs().erase(OpenInputs().find(id_));
+  }
+
+ private:
+  int fd_ = -1;
+  std::uint64_t length_ = 0;
+  FileId id_{};
+};
+
+class HostOutput : public OutputChannel {
+ public:
+  HostOutput(const std::string& hostPath, bool append) {
+    fd_ = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : 0), 0666);
+    if (fd_ < 0) RaiseOpenError(errno, hostPath);
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) Fail(errno);
+    if (OpenInputs().count({st.st_dev, st.st_ino}) > 0) Fail(0);
+    if (!append && S_ISREG(st.st_mode) && ::ftruncate(fd_, 0) != 0) Fail(errno);
+  }
+  ~HostOutput() override { Close(); }
+
+  void Write(const char* data, std::size_t n) override {
+    if (fd_ < 0) RaiseError(kErrBadFileName);
+    while (n > 0) {
+      const ssize_t put = ::write(fd_, data, n);
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        RaiseError(ErrorCodeFromErrno(errno));
+      }
+      data += put;
+      n -= static_cast<std::size_t>(put);
+    }
+  }
+  void Close() override {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  // err 0: the target is a file that is open for reading.
+  [[noreturn]] void Fail(int err) {
+    ::close(fd_);
+    fd_ = -1;
+    RaiseError(err == 0 ? kErrFileAlreadyOpen : ErrorCodeFromErrno(err));
+  }
+
+  int fd_ = -1;
+};
+
+bool StatDos(std::string_view dosName, struct stat& st) {
+  return ::stat(HostPath(dosName).c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<InputChannel> OpenHostInput(const std::string& hostPath) {
+  return std::make_unique<HostInput>(hostPath);
+}
+
+std::unique_ptr<OutputChannel> OpenHostOutput(const std::string& hostPath, bool append) {
+  return std::make_unique<HostOutput>(hostPath, append);
+}
+
+std::unique_ptr<ByteReader> OpenInput(std::string_view dosName, std::size_t bufferSize) {
+  return std::make_unique<ByteReader>(OpenHostInput(HostPath(dosName)), bufferSize);
+}
+
+std::unique_ptr<ByteWriter> OpenOutput(std::string_view dosName, std::size_t bufferSize) {
+  return std::make_unique<ByteWriter>(OpenHostOutput(HostPath(dosName), false), bufferSize);
+}
+
+std::unique_ptr<ByteWriter> OpenAppend(std::string_view dosName, std::size_t bufferSize) {
+  return std::make_unique<ByteWriter>(OpenHostOutput(HostPath(dosName), true), bufferSize);
+}
+
+bool FileExists(std::string_view dosName) {
+  struct stat st {};
+  return StatDos(dosName, st) && S_ISREG(st.st_mode);
+}
+
+void DeleteFile(std::string_view dosName) {
+  const std::string path = HostPath(dosName);
+  if (::unlink(path.c_str()) != 0) RaiseOpenError(errno, path);
+}
+
+void DeleteIfExists(std::string_view dosName) {
+  if (FileExists(dosName)) DeleteFile(dosName);
+}
+
+bool SameFile(std::string_view dosA, std::string_view dosB) {
+  struct stat a {}, b{};
+  return StatDos(dosA, a) && StatDos(dosB, b) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::uint64_t FileLength(std::string_view dosName) {
+  struct stat st {};
+  if (!StatDos(dosName, st)) RaiseError(kErrFileNotFound);
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+RecordFile::RecordFile(std::string_view dosName, std::size_t recordLength)
+    : recordLength_(recordLength) {
+  const std::string path = HostPath(dosName);
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) RaiseOpenError(errno, path);
+}
+
+RecordFile::~RecordFile() { CloseNow(); }
+
+void RecordFile::CloseNow() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::string RecordFile::Read(std::uint64_t n) {
+  if (fd_ < 0) RaiseError(kErrBadFileName);
+  if (n < 1) RaiseError(kErrBadFileName64);
+  std::string record(recordLength_, '\0');
+  const off_t offset = static_cast<off_t>((n - 1) * recordLength_);
+  const ssize_t got = ::pread(fd_, record.data(), recordLength_, offset);
+  if (got < 0) RaiseError(ErrorCodeFromErrno(errno));
+  return record;
+}
+
+void RecordFile::Write(std::uint64_t n, std::string_view data) {
+  if (fd_ < 0) RaiseError(kErrBadFileName);
+  if (n < 1) RaiseError(kErrBadFileName64);
+  std::string record(data.substr(0, recordLength_));
+  record.resize(recordLength_, '\0');
+  const off_t offset = static_cast<off_t>((n - 1) * recordLength_);
+  if (::pwrite(fd_, record.data(), recordLength_, offset) != static_cast<ssize_t>(recordLength_)) {
+    RaiseError(ErrorCodeFromErrno(errno));
+  }
+}
+
+std::uint64_t RecordFile::Count() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) RaiseError(ErrorCodeFromErrno(errno));
+  return static_cast<std::uint64_t>(st.st_size) / recordLength_;
+}
+
+}  // namespace qv

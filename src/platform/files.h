@@ -1,0 +1,60 @@
+// Host files behind DOS-form names. Every failure raises a RuntimeError with the error code of
+// the failed service (53 not found, 76 path not found, 70 permission, 61 disk full, ...).
+// Opening a file for writing that is the same file as one open for reading (same device and
+// inode, whatever name led there) is refused with error 55, so a copy never destroys its source.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/streams.h"
+
+namespace qv {
+
+// Opens for byte or text reading.
+std::unique_ptr<ByteReader> OpenInput(std::string_view dosName,
+                                      std::size_t bufferSize = kDefaultBufferSize);
+// Creates or replaces.
+std::unique_ptr<ByteWriter> OpenOutput(std::string_view dosName,
+                                       std::size_t bufferSize = kDefaultBufferSize);
+// Appends, creating the file when missing.
+std::unique_ptr<ByteWriter> OpenAppend(std::string_view dosName,
+                                       std::size_t bufferSize = kDefaultBufferSize);
+
+// A directory search for the exact name: true only for an existing regular file.
+bool FileExists(std::string_view dosName);
+// Deletes a file; a missing one raises error 53.
+void DeleteFile(std::string_view dosName);
+// Deletes a file when it exists; no error otherwise.
+void DeleteIfExists(std::string_view dosName);
+// Whether both names lead to the same existing file.
+bool SameFile(std::string_view dosA, std::string_view dosB);
+// The length of an existing file; error 53 when missing.
+std::uint64_t FileLength(std::string_view dosName);
+
+// A random-access file of fixed-length records, numbered from 1; created when missing.
+class RecordFile : public Closable {
+ public:
+  RecordFile(std::string_view dosName, std::size_t recordLength);
+  ~RecordFile() override;
+
+  // Record n (from 1); a record past the end reads as zero bytes.
+  std::string Read(std::uint64_t n);
+  // Writes record n; data is cut or padded with zero bytes to the record length.
+  void Write(std::uint64_t n, std::string_view data);
+  // Number of whole records in the file.
+  std::uint64_t Count() const;
+  void CloseNow() override;
+
+ private:
+  int fd_ = -1;
+  std::size_t recordLength_;
+};
+
+// Raw channels over a host path, for the printer and for tests.
+std::unique_ptr<InputChannel> OpenHostInput(const std::string& hostPath);
+std::unique_ptr<OutputChannel> OpenHostOutput(const std::string& hostPath, bool append);
+
+}  // namespace qv

@@ -1,0 +1,93 @@
+#include "platform/screen.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+
+namespace qv {
+
+Screen::Screen() = default;
+
+void Screen::Locate(int row, int col) {
+  row_ = std::clamp(row, 1, kRows);
+  col_ = std::clamp(col, 1, kCols);
+  wrapPending_ = false;
+  ++version_;
+}
+
+void Screen::SetColor(int fore, int back) {
+  SetFore(fore);
+  SetBack(back);
+}
+
+void Screen::SetFore(int fore) { fore_ = fore & 31; }
+void Screen::SetBack(int back) { back_ = back & 7; }
+
+void Screen::ScrollUp() {
+  for (int r = viewTop_; r < viewBottom_; ++r) cells_[r - 1] = cells_[r];
+  for (auto& cell : cells_[viewBottom_ - 1]) cell = Cell{' ', static_cast<std::uint8_t>(fore_),
+                                                         static_cast<std::uint8_t>(back_)};
+}
+
+void Screen::NewLine() {
+  wrapPending_ = false;
+  col_ = 1;
+  if (row_ == viewBottom_) {
+    ScrollUp();
+  } else if (row_ < kRows) {
+    ++row_;
+  }
+  ++version_;
+}
+
+void Screen::Put(std::uint8_t ch) {
+  if (wrapPending_) NewLine();
+  cells_[row_ - 1][col_ - 1] =
+      Cell{ch, static_cast<std::uint8_t>(fore_), static_cast<std::uint8_t>(back_)};
+  if (col_ == kCols) {
+    wrapPending_ = true;
+  } else {
+    ++col_;
+  }
+}
+
+void Screen::Print(std::string_view bytes) {
+  for (const char c : bytes) Put(static_cast<std::uint8_t>(c));
+  ++version_;
+}
+
+void Screen::Clear() {
+  for (int r = viewTop_; r <= viewBottom_; ++r) {
+    for (auto& cell : cells_[r - 1]) {
+      cell = Cell{' ', static_cast<std::uint8_t>(fore_), static_cast<std::uint8_t>(back_)};
+    }
+  }
+  Locate(viewTop_, 1);
+}
+
+void Screen::SetViewport(int top, int bottom) {
+  top = std::clamp(top, 1, kRows);
+  bottom = std::clamp(bottom, 1, kRows);
+  if (bottom < top) std::swap(top, bottom);
+  viewTop_ = top;
+  viewBottom_ = bottom;
+  Locate(top, 1);
+}
+
+std::string Screen::RowBytes(int row) const {
+  std::string out;
+  out.reserve(kCols);
+  for (const Cell& cell : cells_[row - 1]) out.push_back(static_cast<char>(cell.ch));
+  return out;
+}
+
+std::string Screen::DumpUtf8() const {
+  std::string out;
+  for (int r = 1; r <= kRows; ++r) {
+    out += Cp437ToUtf8(RowBytes(r));
+    out.push_back('\n');
+  }
+  return out;
+}
+
+}  // namespace qv

@@ -1,0 +1,195 @@
+#include "platform/streams.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "platform/errors.h"
+
+namespace qv {
+namespace {
+
+std::unordered_set<Closable*>& OpenFiles() {
+  static std::unordered_set<Closable*> open;
+  return open;
+}
+
+}  // namespace
+
+Closable::Closable() { OpenFiles().insert(this); }
+Closable::~Closable() { OpenFiles().erase(this); }
+
+void CloseAllFiles() {
+  // Copy first: closing may not change the set, but a failing flush must not leave others open.
+  const std::unordered_set<Closable*> open = OpenFiles();
+  for (Closable* file : open) file->CloseNow();
+}
+
+ByteReader::ByteReader(std::unique_ptr<InputChannel> channel, std::size_t bufferSize)
+    : channel_(std::move(channel)),
+      buffer_(new char[std::max<std::size_t>(bufferSize, 1)]),
+      capacity_(std::max<std::size_t>(bufferSize, 1)) {}
+
+ByteReader::~ByteReader() { CloseNow(); }
+
+void ByteReader::CloseNow() {
+  if (closed_) return;
+  closed_ = true;
+  pos_ = end_ = 0;
+  channel_->Close();
+}
+
+bool ByteReader::Refill() {
+  if (closed_) RaiseError(kErrBadFileName);
+  consumed_ += end_;
+  pos_ = end_ = 0;
+  end_ = channel_->Read(buffer_.get(), capacity_);
+  return end_ > 0;
+}
+
+bool ByteReader::ReadLine(std::string& line) {
+  line.clear();
+  if (textEnded_) return false;
+  bool any = false;
+  for (;;) {
+    if (pos_ == end_ && !Refill()) return any;
+    any = true;
+    const char* start = buffer_.get() + pos_;
+    const std::size_t avail = end_ - pos_;
+    std::size_t n = 0;
+    while (n < avail && start[n] != '\r' && start[n] != 26) ++n;
+    line.append(start, n);
+    pos_ += n;
+    if (n == avail) continue;
+    if (start[n] == 26) {
+      textEnded_ = true;
+      ++pos_;
+      // A line cut by the end-of-file sign counts only when it holds something.
+      return !line.empty();
+    }
+    ++pos_;  // the CR
+    if (Peek() == '\n') ++pos_;
+    return true;
+  }
+}
+
+bool ByteReader::AtTextEnd() {
+  if (textEnded_) return true;
+  const int next = Peek();
+  return next < 0 || next == 26;
+}
+
+std::size_t ByteReader::Read(char* dst, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    if (pos_ == end_) {
+      // Large requests bypass the buffer.
+      if (n - done >= capacity_) {
+        if (closed_) RaiseError(kErrBadFileName);
+        consumed_ += end_;
+        pos_ = end_ = 0;
+        const std::size_t got = channel_->Read(dst + done, n - done);
+        consumed_ += got;
+        if (got == 0) break;
+        done += got;
+        continue;
+      }
+      if (!Refill()) break;
+    }
+    const std::size_t take = std::min(n - done, end_ - pos_);
+    std::memcpy(dst + done, buffer_.get() + pos_, take);
+    pos_ += take;
+    done += take;
+  }
+  return done;
+}
+
+void ByteReader::Seek(std::uint64_t offset) {
+  if (closed_) RaiseError(kErrBadFileName);
+  if (offset >= consumed_ && offset <= consumed_ + end_) {
+    pos_ = static_cast<std::size_t>(offset - consumed_);
+  } else {
+    channel_->Seek(offset);
+    consumed_ = offset;
+    pos_ = end_ = 0;
+  }
+  textEnded_ = false;
+}
+
+ByteWriter::ByteWriter(std::unique_ptr<OutputChannel> channel, std::size_t bufferSize)
+    : channel_(std::move(channel)),
+      buffer_(new char[std::max<std::size_t>(bufferSize, 1)]),
+      capacity_(std::max<std::size_t>(bufferSize, 1)) {}
+
+ByteWriter::~ByteWriter() {
+  try {
+    CloseNow();
+  } catch (...) {
+    // A failure here was already raised on the normal path, or the run is unwinding anyway.
+  }
+}
+
+void ByteWriter::FlushBuffer() {
+  if (closed_) RaiseError(kErrBadFileName);
+  if (used_ == 0) return;
+  const std::size_t n = used_;
+  used_ = 0;  // what failed is not written again by the destructor
+  written_ += n;
+  channel_->Write(buffer_.get(), n);
+}
+
+void ByteWriter::Write(std::string_view bytes) {
+  if (bytes.size() >= capacity_) {
+    FlushBuffer();
+    written_ += bytes.size();
+    channel_->Write(bytes.data(), bytes.size());
+    return;
+  }
+  if (capacity_ - used_ < bytes.size()) FlushBuffer();
+  std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
+}
+
+void ByteWriter::WriteLine(std::string_view bytes) {
+  Write(bytes);
+  Write("\r\n");
+}
+
+void ByteWriter::Flush() { FlushBuffer(); }
+
+void ByteWriter::Close() {
+  if (closed_) return;
+  FlushBuffer();
+  closed_ = true;
+  channel_->Close();
+}
+
+void ByteWriter::CloseNow() {
+  if (closed_) return;
+  try {
+    FlushBuffer();
+  } catch (...) {
+    closed_ = true;
+    channel_->Close();
+    throw;
+  }
+  closed_ = true;
+  channel_->Close();
+}
+
+std::size_t MemoryInput::Read(char* buffer, std::size_t n) {
+  const std::size_t take = std::min(n, data_.size() - pos_);
+  std::memcpy(buffer, data_.data() + pos_, take);
+  pos_ += take;
+  return take;
+}
+
+std::unique_ptr<ByteReader> ReaderOver(std::string data, std::size_t bufferSize) {
+  return std::make_unique<ByteReader>(std::make_unique<MemoryInput>(std::move(data)), bufferSize);
+}
+
+std::unique_ptr<ByteWriter> WriterInto(std::string* target, std::size_t bufferSize) {
+  return std::make_unique<ByteWriter>(std::make_unique<MemoryOutput>(target), bufferSize);
+}
+
+}  // namespace qv

@@ -1,0 +1,67 @@
+// The shared screen routines: colours, frames, key waits, prompts, numbers typed by the user and
+// the two signal tones. All texts are code-page bytes (write literals with Cp() or ""_cp).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/cp437.h"
+#include "shell/shell_state.h"
+
+namespace qv {
+
+inline std::string operator""_cp(const char* utf8, std::size_t n) {
+  return Cp(std::string_view(utf8, n));
+}
+
+// Recomputes the colour table from colorMode; choices 1 to 6 also set the text palette and
+// colorMode (which the colour table follows only at the next call).
+void SetPalette(int choice);
+
+struct BoxSize {
+  int top;
+  int bottom;
+  int width;
+};
+// The frame's rows and width as DrawCenteredBox normalises them.
+BoxSize NormalizeBox(int top, int bottom, int width);
+// Draws a double-line frame centred on the screen in the current colours; the cursor ends at
+// (top + 1, left + 1). Returns the normalised values.
+BoxSize DrawCenteredBox(int top, int bottom, int width);
+
+// Discards keys typed ahead, then waits for one key and discards it.
+void WaitKey();
+
+// Shows message on row 25; "*" and ":" stand for "PRESS any KEY " and
+// "Process CANCELLED *** Push Key " and wait for a key (the variable is replaced).
+void PressAnyKey(std::string& message);
+void PressAnyKey(std::string_view message);
+
+// At column 65 of the current row "(Yes/No) ? ", one key, echoed as taken. Mode 0: default no;
+// 1: default yes; 2: yes/no/quit. Returns 0 no, 1 yes, 2 quit.
+int AskYesNo(int mode);
+
+// Prints prompt, reads an edited line and keeps its digits before the first "." or ","; never
+// empty ("0"). Ends the line.
+std::string ReadDigits(std::string_view prompt);
+// ReadDigits converted to a 16-bit value (error 6 above 32767).
+int ReadNumber(std::string_view prompt);
+
+void RisingTone();
+void FallingTone();
+void ToggleSound();
+
+// Small helpers shared by the screens.
+void Color(int fore, int back);
+void PrintAt(int row, int col, std::string_view bytes);
+// blanks from (row, col) in the current colours.
+void Blanks(int row, int col, int count);
+// A number in list form: a leading blank (or minus sign), its digits, a trailing blank.
+std::string ListForm(long long value);
+// Rows first..last filled with count copies of byte from column col.
+void FillRows(int first, int last, char byte, int col = 1, int count = 80);
+void HideCursor();
+// The visible block cursor (scan lines 0 to 7).
+void BlockCursor();
+
+}  // namespace qv
