@@ -50,6 +50,8 @@ std::optional<std::string> MatchEntry(const std::string& dir, const std::string&
   return std::nullopt;
 }
 
+}  // namespace
+
 std::optional<std::vector<std::string>> ListHostDirectory(const std::string& dir) {
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return std::nullopt;
@@ -61,6 +63,8 @@ std::optional<std::vector<std::string>> ListHostDirectory(const std::string& dir
   closedir(d);
   return names;
 }
+
+namespace {
 
 DriveTable& RunDrives() {
   static DriveTable drives = [] {
@@ -95,8 +99,8 @@ const DriveTable& Drives() { return RunDrives(); }
 void SetDrives(DriveTable drives) { RunDrives() = std::move(drives); }
 
 ResolvedName ResolveDosName(std::string_view dosName, const DriveTable& drives,
-                            const DirectoryLister& list) {
-  std::string dir;
+                            const DirectoryLister& list, const std::string& baseDir) {
+  std::string dir = baseDir;
   std::string_view rest = dosName;
   if (rest.size() >= 2 && rest[1] == ':') {
     const auto it = drives.find(UpperChar(rest[0]));
@@ -119,9 +123,9 @@ ResolvedName ResolveDosName(std::string_view dosName, const DriveTable& drives,
   return {dir, true};
 }
 
-std::string HostPath(std::string_view dosName) {
+std::string HostPath(std::string_view dosName, const std::string& baseDir) {
   if (TrimBlanks(dosName).empty()) RaiseError(kErrBadFileName64);
-  const ResolvedName resolved = ResolveDosName(dosName, Drives(), ListHostDirectory);
+  const ResolvedName resolved = ResolveDosName(dosName, Drives(), ListHostDirectory, baseDir);
   if (!resolved.driveMapped) RaiseError(kErrDeviceUnavailable);
   return resolved.hostPath;
 }

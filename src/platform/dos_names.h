@@ -32,12 +32,17 @@ struct ResolvedName {
 // Maps a DOS-form name (code-page bytes, "\" or "/" separators, optional drive) to a host path.
 // Each component is matched against the existing entries without regard to case; a component
 // that matches nothing is kept as the program holds it, converted to UTF-8.
+// A name without drive or leading separator is relative to baseDir (a host directory; empty:
+// the current directory).
 ResolvedName ResolveDosName(std::string_view dosName, const DriveTable& drives,
-                            const DirectoryLister& list);
+                            const DirectoryLister& list, const std::string& baseDir = "");
+
+// The host directory entries of dir (without "." and ".."), or nullopt.
+std::optional<std::vector<std::string>> ListHostDirectory(const std::string& dir);
 
 // The real-file-system form of ResolveDosName with the run's drive table; raises error 68 for an
 // unmapped drive and 64 for an empty name.
-std::string HostPath(std::string_view dosName);
+std::string HostPath(std::string_view dosName, const std::string& baseDir = "");
 
 // The DOS form of a host path for display: relative to the current directory when inside it
 // ("" for the current directory itself), else with the drive letter whose directory holds it.

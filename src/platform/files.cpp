@@ -117,8 +117,13 @@ class HostOutput : public OutputChannel {
   int fd_ = -1;
 };
 
+// An unmapped drive or an empty name is simply a file that does not exist here.
 bool StatDos(std::string_view dosName, struct stat& st) {
-  return ::stat(HostPath(dosName).c_str(), &st) == 0;
+  try {
+    return ::stat(HostPath(dosName).c_str(), &st) == 0;
+  } catch (const RuntimeError&) {
+    return false;
+  }
 }
 
 }  // namespace
@@ -158,7 +163,8 @@ void DeleteIfExists(std::string_view dosName) {
 }
 
 bool SameFile(std::string_view dosA, std::string_view dosB) {
-  struct stat a {}, b{};
+  struct stat a {
+  }, b{};
   return StatDos(dosA, a) && StatDos(dosB, b) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 

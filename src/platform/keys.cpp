@@ -15,19 +15,32 @@ struct NamedKey {
 
 // One table serves parsing and naming; the first name of a key is the one written.
 constexpr NamedKey kNamedKeys[] = {
-    {"CR", {kKeyEnter, false}},        {"Enter", {kKeyEnter, false}},
-    {"Esc", {kKeyEsc, false}},         {"Tab", {kKeyTab, false}},
-    {"BS", {kKeyBackspace, false}},    {"Space", {' ', false}},
-    {"lt", {'<', false}},              {"F1", {kScanF1, true}},
-    {"F2", {kScanF2, true}},           {"F3", {kScanF3, true}},
-    {"F4", {kScanF4, true}},           {"F5", {kScanF5, true}},
-    {"F6", {kScanF6, true}},           {"F7", {kScanF7, true}},
-    {"F8", {kScanF8, true}},           {"F9", {kScanF9, true}},
-    {"F10", {kScanF10, true}},         {"Home", {kScanHome, true}},
-    {"End", {kScanEnd, true}},         {"PageUp", {kScanPageUp, true}},
-    {"PageDown", {kScanPageDown, true}}, {"Up", {kScanUp, true}},
-    {"Down", {kScanDown, true}},       {"Left", {kScanLeft, true}},
-    {"Right", {kScanRight, true}},     {"Insert", {kScanInsert, true}},
+    {"CR", {kKeyEnter, false}},
+    {"Enter", {kKeyEnter, false}},
+    {"Esc", {kKeyEsc, false}},
+    {"Tab", {kKeyTab, false}},
+    {"BS", {kKeyBackspace, false}},
+    {"Space", {' ', false}},
+    {"lt", {'<', false}},
+    {"F1", {kScanF1, true}},
+    {"F2", {kScanF2, true}},
+    {"F3", {kScanF3, true}},
+    {"F4", {kScanF4, true}},
+    {"F5", {kScanF5, true}},
+    {"F6", {kScanF6, true}},
+    {"F7", {kScanF7, true}},
+    {"F8", {kScanF8, true}},
+    {"F9", {kScanF9, true}},
+    {"F10", {kScanF10, true}},
+    {"Home", {kScanHome, true}},
+    {"End", {kScanEnd, true}},
+    {"PageUp", {kScanPageUp, true}},
+    {"PageDown", {kScanPageDown, true}},
+    {"Up", {kScanUp, true}},
+    {"Down", {kScanDown, true}},
+    {"Left", {kScanLeft, true}},
+    {"Right", {kScanRight, true}},
+    {"Insert", {kScanInsert, true}},
     {"Del", {kScanDelete, true}},
 };
 
@@ -74,10 +87,10 @@ std::vector<Key> ParseKeyScript(std::string_view script, KeyScriptError* error) 
                            : ParseName(script.substr(i + 1, close - i - 1));
       if (!key) {
         if (error) {
-          error->message = "unknown key name in key script: " +
-                           std::string(script.substr(i, close == std::string_view::npos
-                                                            ? std::string_view::npos
-                                                            : close - i + 1));
+          error->message =
+              "unknown key name in key script: " +
+              std::string(script.substr(
+                  i, close == std::string_view::npos ? std::string_view::npos : close - i + 1));
         }
         return {};
       }

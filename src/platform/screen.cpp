@@ -25,8 +25,8 @@ void Screen::SetBack(int back) { back_ = back & 7; }
 
 void Screen::ScrollUp() {
   for (int r = viewTop_; r < viewBottom_; ++r) cells_[r - 1] = cells_[r];
-  for (auto& cell : cells_[viewBottom_ - 1]) cell = Cell{' ', static_cast<std::uint8_t>(fore_),
-                                                         static_cast<std::uint8_t>(back_)};
+  for (auto& cell : cells_[viewBottom_ - 1])
+    cell = Cell{' ', static_cast<std::uint8_t>(fore_), static_cast<std::uint8_t>(back_)};
 }
 
 void Screen::NewLine() {
@@ -72,6 +72,12 @@ void Screen::SetViewport(int top, int bottom) {
   viewTop_ = top;
   viewBottom_ = bottom;
   Locate(top, 1);
+}
+
+void Screen::Restore(const Screen& saved) {
+  const std::uint64_t version = version_;
+  *this = saved;
+  version_ = std::max(version, saved.version_) + 1;
 }
 
 std::string Screen::RowBytes(int row) const {

@@ -71,6 +71,9 @@ class Screen {
   // The screen as 25 lines of 80 characters in UTF-8.
   std::string DumpUtf8() const;
 
+  // Takes over everything of another screen (a saved copy), counting it as a change.
+  void Restore(const Screen& saved);
+
   // Counts every change, so a front end can tell when to redraw.
   std::uint64_t Version() const { return version_; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <unordered_set>
 
 #include "platform/errors.h"
@@ -20,9 +21,17 @@ Closable::Closable() { OpenFiles().insert(this); }
 Closable::~Closable() { OpenFiles().erase(this); }
 
 void CloseAllFiles() {
-  // Copy first: closing may not change the set, but a failing flush must not leave others open.
+  // Every file is closed even when one fails to flush; the first failure is raised afterwards.
   const std::unordered_set<Closable*> open = OpenFiles();
-  for (Closable* file : open) file->CloseNow();
+  std::exception_ptr firstFailure;
+  for (Closable* file : open) {
+    try {
+      file->CloseNow();
+    } catch (...) {
+      if (!firstFailure) firstFailure = std::current_exception();
+    }
+  }
+  if (firstFailure) std::rethrow_exception(firstFailure);
 }
 
 ByteReader::ByteReader(std::unique_ptr<InputChannel> channel, std::size_t bufferSize)

@@ -1,0 +1,22 @@
+// The terminal front end: shows the virtual screen in a real terminal through curses and reads
+// its keys. The only code that touches the terminal; it restores it on every way out.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace qv {
+
+// Starts the terminal (raw keys, no echo, keypad, colours) and installs handlers that restore it
+// on exit, on a crash (SIGSEGV/SIGABRT/SIGBUS/SIGFPE) and on SIGINT, SIGTERM and SIGHUP. `replay`
+// keys are delivered first, as if typed, then the session goes on interactively. NO_COLOR draws
+// with attributes only. Without a usable terminal it says so on standard error and exits with
+// status 2.
+std::unique_ptr<FrontEnd> CreateTerminalFrontEnd(std::vector<Key> replay);
+
+// Restores the terminal; safe to call more than once.
+void RestoreTerminal();
+
+}  // namespace qv

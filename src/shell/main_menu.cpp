@@ -1,0 +1,228 @@
+#include "shell/main_menu.h"
+
+#include <algorithm>
+
+#include "platform/console.h"
+#include "platform/errors.h"
+#include "platform/streams.h"
+#include "platform/text_case.h"
+#include "shell/error_handler.h"
+#include "shell/menu.h"
+#include "shell/screen_routines.h"
+#include "shell/sub_menus.h"
+
+namespace qv {
+namespace {
+
+constexpr MenuEntry kMainMenu[] = {
+    {'1', nullptr},  // SearchReplaceMenu
+    {'2', nullptr},  // CreateWordList
+    {'3', nullptr},  // FlowText
+    {'4', nullptr},  // FileOutput
+    {'7', MenuII},  {'8', UtilitiesMenu},
+};
+
+// The command-line mode that start-up hands a non-empty command line to.
+constexpr Operation kCommandLineMode = nullptr;  // ListReplace
+
+enum class Entry { kAfterError, kAfterEsc, kRedraw };
+
+// Rows 1 to 24 of "░" in cGreen with the frame on top, as menus, banner and closing screen have.
+void DrawShadedBackground(int frameFore) {
+  ShellState& s = Shell();
+  Color(s.cGreen, s.cBlack);
+  FillRows(1, 24, static_cast<char>(176));
+  Color(frameFore, s.cBlack);
+  DrawCenteredBox(1, 24, 80);
+}
+
+void DrawMainMenu() {
+  ShellState& s = Shell();
+  Screen& screen = TheScreen();
+  CloseAllFiles();
+  screen.SetViewport(1, 25);
+  Color(s.cBright + s.cBrown, s.cBlack);
+  screen.Clear();
+  DrawShadedBackground(s.cBright + s.cBrown);
+  PrintAt(1, 34, " Version 6.1 ");
+  PrintAt(4, 10, std::string(57, static_cast<char>(223)));
+  PrintAt(2, 10, std::string(57, static_cast<char>(220)));
+  PrintAt(3, 10, "█"_cp);
+  PrintAt(3, 66, "█"_cp);
+  if (s.cCyan == 0) {
+    Color(s.cBrightWhite, s.cBlack);
+  } else {
+    Color(s.cBright + s.cBrown, s.cRed);
+  }
+  PrintAt(3, 11, "        MAIN MENU :     <QUAR-VELO>      TOOLS         ");
+  Color(s.cBrightWhite, s.cBlue);
+  PrintAt(6, 10, "   SEARCH + REPLACE using DIRECT INPUT or SEARCH-LIST    ");
+  PrintAt(8, 10, "   WORD LIST: CREATE / SORT / OUTPUT with MANY OPTIONS   ");
+  PrintAt(10, 10, "   TRANSFORM any ASCII TEXT to FLOW TEXT automatically   ");
+  PrintAt(12, 10, "   OUTPUT of HELP or FILES to SCREEN / FILE / PRINTER    ");
+  Color(s.cBrightWhite, s.cMagenta == 7 ? s.cBlack : s.cMagenta);
+  PrintAt(15, 10, " MENU II: DATA-MANIPULATION  (CODE/TEXT/LINE/FILE, etc.) ");
+  PrintAt(17, 10, " UTILITIES: Colour/Sound/ASCII-CODE/SPACE/DATABANK-TOOLS ");
+  Blanks(19, 10, 57);
+  PrintAt(19, 31, "QUIT <QUAR-VELO>");
+  Color(s.cBrightWhite, s.cBlack);
+  Blanks(22, 10, 50);
+  PrintAt(22, 49, " Choice ( 1 - 9 ) ");
+  screen.NewLine();
+  constexpr std::pair<int, char> kDigits[] = {{6, '1'},  {8, '2'},  {10, '3'}, {12, '4'},
+                                              {15, '7'}, {17, '8'}, {19, '9'}};
+  for (const auto& [row, digit] : kDigits) PrintAt(row, 69, std::string(1, digit));
+  PrintAt(22, 69, " ");
+  screen.Locate(22, 69);
+  BlockCursor();
+}
+
+// Draws the menu and runs choices until one ends the program.
+[[noreturn]] void RunMenuLoop() {
+  for (;;) {
+    Shell().callMode = 0;
+    DrawMainMenu();
+    const char choice = ReadMenuChoice(1);
+    if (choice == '9') {
+      RisingTone();
+      ClosingScreen();
+      if (Shell().callMode == 0) Terminate();
+      continue;
+    }
+    if (const Operation action = ActionFor(kMainMenu, choice)) action();
+  }
+}
+
+[[noreturn]] void RunMainMenu(Entry entry) {
+  for (;;) {
+    try {
+      ShellState& s = Shell();
+      if (entry == Entry::kAfterError) {
+        SetPalette(0);
+        s.sourceName.clear();
+        s.copyName.clear();
+        s.wordListName.clear();
+        s.lastSourceName.clear();
+      }
+      s.callMode = 0;
+      Color(s.cWhite, s.cBlack);
+      TheScreen().Clear();
+      RunMenuLoop();
+    } catch (const EscTrap&) {
+      entry = Entry::kAfterEsc;
+    } catch (const RuntimeError& error) {
+      entry = Entry::kAfterError;
+      try {
+        ErrorHandler(error.code());
+      } catch (const EscTrap&) {
+        // Esc at the error's key wait is that key.
+      }
+    }
+  }
+}
+
+}  // namespace
+
+char ReadMenuChoice(int tones) {
+  for (;;) {
+    const Key key = ReadKey();
+    if (!key.extended && key.code >= '1' && key.code <= '9') return static_cast<char>(key.code);
+    for (int i = 0; i < tones; ++i) FallingTone();
+  }
+}
+
+void ShowBanner() {
+  ShellState& s = Shell();
+  Screen& screen = TheScreen();
+  Color(s.cBright + s.cRed, s.cBlack);
+  screen.Clear();
+  Color(s.cGreen, s.cBlack);
+  FillRows(1, 24, static_cast<char>(176));
+  Color(s.cBright + s.cRed, s.cBlack);
+  DrawCenteredBox(1, 24, 80);
+  Color(s.cBrightWhite, s.cBlue);
+  for (int row = 9; row <= 13; ++row) Blanks(row, 15, 50);
+  PrintAt(10, 35, "<QUAR-VELO>");
+  PrintAt(11, 18, "The SWISS ARMY KNIFE for FILE MANIPULATIONS");
+  PrintAt(12, 34, "Version 6.1 E");
+  Color(s.cBright + s.cBrown, s.cBlack);
+  HideCursor();
+  PrintAt(21, 30, "Continue with any Key");
+}
+
+void ClosingScreen() {
+  ShellState& s = Shell();
+  Screen& screen = TheScreen();
+  screen.Clear();
+  Color(s.cGreen, s.cBlack);
+  FillRows(1, 24, static_cast<char>(176));
+  Color(s.cBright + s.cBrown, s.cBlack);
+  HideCursor();
+  PrintAt(4, 34, "<QUAR-VELO>");
+  screen.Locate(6, 12);
+  screen.PrintLine("\"SWISS ARMY KNIFE for (ASCII TEXT) FILE MANIPULATIONS\"");
+  if (s.errorCount == 0 && !s.sourceName.empty()) {
+    const int col = std::max(2, 40 - (static_cast<int>(s.sourceName.size()) + 26) / 2);
+    PrintAt(10, col, "FILE >");
+    Color(s.cBlack, s.cWhite);
+    screen.Print(s.sourceName);
+    Color(s.cBright + s.cBrown, s.cBlack);
+    screen.Print("< has been processed");
+  }
+  FallingTone();
+  Color(s.cGreen == 0 ? s.cBrightWhite : s.cBright + s.cGreen, screen.Back());
+  PrintAt(12, 16, "The AUTHOR hopes that YOUR WORK has been SUCCESSFUL");
+  RisingTone();
+  Color(s.cRed == 7 ? s.cBrightWhite : s.cBright + s.cRed, s.cBlack);
+  PrintAt(18, 27, "Thank you for using <QUAR-VELO>");
+  Color(s.cBright + s.cRed, s.cBlack);
+  DrawCenteredBox(1, 24, 80);
+  Color(s.cWhite, s.cBlack);
+  PrintAt(22, 33, "[>Q< to CANCEL]");
+  Color(s.cBrightWhite, s.cBlue);
+  PrintAt(25, 25, "ANY other KEY to QUIT <QUAR-VELO>");
+  const Key key = ReadKey();
+  if (!key.extended && UpperChar(static_cast<char>(key.code)) == 'Q') s.callMode = 1;
+}
+
+void Terminate() {
+  ShellState& s = Shell();
+  Screen& screen = TheScreen();
+  CloseAllFiles();
+  DrawCenteredBox(3, 22, 72);
+  Color(s.cGreen, s.cBlack);
+  PrintAt(21, 6, std::string(70, static_cast<char>(176)));
+  Color(7, 0);
+  HideCursor();
+  Blanks(25, 1, 80);
+  screen.Locate(25, 1);
+  throw ProgramExit{0};
+}
+
+void RunProgram(const StartOptions& options) {
+  ShellState& s = Shell();
+  s = ShellState{};
+  if (options.monochrome) s.colorMode = 0;
+  TheScreen().SetViewport(1, 25);
+  SetPalette(0);
+  s.commandLine = options.commandLine;
+  try {
+    if (!s.commandLine.empty()) {
+      if (kCommandLineMode != nullptr) kCommandLineMode();
+      s.errorCount = 1;
+    }
+    ShowBanner();
+    WaitKey();
+  } catch (const EscTrap&) {
+    RunMainMenu(Entry::kAfterEsc);
+  } catch (const RuntimeError& error) {
+    try {
+      ErrorHandler(error.code());
+    } catch (const EscTrap&) {
+      // Esc at the error's key wait is that key.
+    }
+  }
+  RunMainMenu(Entry::kAfterError);
+}
+
+}  // namespace qv

@@ -1,0 +1,76 @@
+#include "shell/processing_frame.h"
+
+#include "platform/console.h"
+#include "platform/streams.h"
+#include "shell/file_naming.h"
+#include "shell/screen_routines.h"
+
+namespace qv {
+
+void CancelOperation() {
+  ShellState& s = Shell();
+  s.copyName.clear();
+  s.callMode = 0;
+  PressAnyKey(":");
+}
+
+int RunFileDialogs() {
+  ChooseSourceFile();
+  if (Shell().sourceName.empty()) {
+    CancelOperation();
+    return 0;
+  }
+  AskCopyName();
+  if (Shell().copyName.empty()) {
+    CancelOperation();
+    return 0;
+  }
+  const int statusRow = TheScreen().Row();
+  if (AskYesNo(2) != 1) {
+    CancelOperation();
+    return 0;
+  }
+  return statusRow;
+}
+
+void BlankRow(int row) {
+  Blanks(row, 1, 80);
+  TheScreen().Locate(row, 1);
+}
+
+void ShowHandling(int statusRow) {
+  BlankRow(statusRow);
+  PrintAt(statusRow, 9, "FILE <" + Shell().sourceName + "> is handled ...");
+}
+
+LineStatus::LineStatus(int statusRow, std::string label)
+    : row_(statusRow), prefix_("FILE <" + Shell().sourceName + label) {}
+
+void LineStatus::Show(std::int64_t count) {
+  HideCursor();
+  PrintAt(row_, 9, prefix_ + ListForm(count) + " ");
+  CheckEsc();
+}
+
+std::function<void(std::int64_t)> LineStatus::Callback() {
+  return [this](std::int64_t count) { Show(count); };
+}
+
+void ShowResult(int statusRow, const ResultTexts& texts) {
+  ShellState& s = Shell();
+  Screen& screen = TheScreen();
+  BlankRow(statusRow);
+  if (!texts.handled.empty()) {
+    screen.Locate(screen.Row(), 9);
+    screen.PrintLine("FILE <" + s.sourceName + texts.handled);
+  }
+  if (!texts.created.empty()) {
+    screen.Locate(screen.Row(), 9);
+    screen.PrintLine("COPY <" + s.copyName + texts.created);
+  }
+  CloseAllFiles();
+  HideCursor();
+  PressAnyKey("*");
+}
+
+}  // namespace qv
