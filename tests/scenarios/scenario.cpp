@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
+#include "platform/errors.h"
 #include "platform/headless_front_end.h"
 #include "platform/keys.h"
 #include "platform/streams.h"
@@ -72,6 +73,29 @@ int Scenario::Run(const std::string& commandLine) {
   tones_ = frontEnd.Tones();
   waits_ = frontEnd.Waits();
   return status;
+}
+
+std::string Scenario::RunProcedure(const std::function<void()>& procedure) {
+  KeyScriptError error;
+  auto keys = ParseKeyScript(script_, &error);
+  EXPECT_TRUE(error.message.empty()) << error.message;
+  script_.clear();
+  HeadlessFrontEnd frontEnd(std::move(keys));
+  SetFrontEnd(&frontEnd);
+  std::string ending = "return";
+  try {
+    procedure();
+  } catch (const ProgramExit&) {
+    ending = "end of keys";
+  } catch (const EscTrap&) {
+    ending = "esc";
+  } catch (const RuntimeError& e) {
+    ending = "error " + std::to_string(e.code());
+  }
+  SetFrontEnd(nullptr);
+  tones_ = frontEnd.Tones();
+  waits_ = frontEnd.Waits();
+  return ending;
 }
 
 std::string Scenario::Row(int n) const { return Text(n, 1, 80); }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ class Scenario : public ::testing::Test {
   // Runs the program from start-up until the script is used up at a key wait or the program
   // ends; returns the exit status. The keys are used up by the run.
   int Run(const std::string& commandLine = "");
+  // Runs one procedure of the program with the key script, as an operation would be run from a
+  // menu. Returns how it ended: "return", "end of keys", "esc" or "error N".
+  std::string RunProcedure(const std::function<void()>& procedure);
 
   // Screen row n (1-25) as UTF-8, all 80 characters.
   std::string Row(int n) const;
