@@ -1,0 +1,246 @@
+#include "line_tools/reformat_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "line_tools/test_support.h"
+#include "platform/cp437.h"
+#include "platform/errors.h"
+
+namespace qv {
+namespace {
+
+using testing_support::CrLfLines;
+using testing_support::kBufferSizes;
+
+struct Case {
+  std::string name;
+  std::string input;
+  ReformatCopyOptions options;
+  std::vector<std::string> lines;  // the copy, one CR LF after each
+};
+
+ReformatCopyOptions Width(std::int64_t lineLength) {
+  ReformatCopyOptions options;
+  options.lineLength = lineLength;
+  return options;
+}
+
+ReformatCopyOptions With(ReformatCopyOptions options, int codeMode, int stopAtEof = 1,
+                         int spaceMode = 0, int lineNumberMode = 0) {
+  options.codeMode = codeMode;
+  options.stopAtEof = stopAtEof;
+  options.spaceMode = spaceMode;
+  options.lineNumberMode = lineNumberMode;
+  return options;
+}
+
+std::string Copy(const std::string& input, const ReformatCopyOptions& options,
+                 std::size_t bufferSize, ReformatCopyResult* result = nullptr) {
+  std::string out;
+  auto source = ReaderOver(input, bufferSize);
+  auto target = WriterInto(&out, bufferSize);
+  const ReformatCopyResult r = RunReformatCopy(options, *source, *target);
+  target->Close();
+  if (result) *result = r;
+  return out;
+}
+
+void Check(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    for (const std::size_t size : kBufferSizes) {
+      SCOPED_TRACE(c.name + ", buffer " + std::to_string(size));
+      EXPECT_EQ(Copy(c.input, c.options, size), CrLfLines(c.lines));
+    }
+  }
+}
+
+const std::string kFormFeed = "\x0c";
+const std::string kEof = "\x1a";
+
+TEST(ReformatCopy, EndsLinesAtLineFeedsFormFeedsAndEofSigns) {
+  const ReformatCopyOptions plain = Width(80);
+  Check({
+      {"CR LF is one line end", "ab\r\ncd\r\n", plain, {"ab", "cd", ""}},
+      {"a CR alone is dropped", "a\rb\n", plain, {"ab", ""}},
+      {"LF alone ends a line", "a\nb", plain, {"a", "b"}},
+      {"form feed, codes left out", "a" + kFormFeed + "b", plain, {"a", "b"}},
+      {"form feed as symbol", "a" + kFormFeed + "b", With(plain, 1), {Cp("a▄"), "b"}},
+      {"form feed in braces", "a" + kFormFeed + "b", With(plain, 2), {"a{12}", "b"}},
+      {"EOF sign read on", "a" + kEof + "b", With(plain, 1, 0), {Cp("a▌"), "b"}},
+      {"EOF sign stops", "a" + kEof + "b\r\n", With(plain, 1, 1), {Cp("a▌")}},
+      {"EOF sign stops, braces", "x\n" + kEof + "y", With(plain, 2, 1), {"x", "{26}"}},
+      {"EOF sign stops, codes left out", "a" + kEof + "b", With(plain, 0, 1), {"a"}},
+      {"empty source", "", plain, {""}},
+  });
+}
+
+TEST(ReformatCopy, ShowsControlCodesByCodeMode) {
+  const ReformatCopyOptions plain = Width(80);
+  Check({
+      {"other code left out", "a\x01z", plain, {"az"}},
+      {"other code as symbol", "a\x01z", With(plain, 1), {Cp("a°z")}},
+      {"other code in braces", "a\x1bz", With(plain, 2), {"a{27}z"}},
+      {"TAB as symbol", "a\tz", With(plain, 1), {Cp("a▀z")}},
+      {"TAB in braces", "a\tz", With(plain, 2), {"a{9}z"}},
+      {"TAB to the next stop", "a\tz\tq", plain, {"a       z       q"}},
+      {"leading TAB dropped", "\tz", With(plain, 0, 1, 1), {"z"}},
+  });
+}
+
+TEST(ReformatCopy, TurnsBracesIntoBracketsOnlyForScreenListings) {
+  ReformatCopyOptions screen = With(Width(80), 2);
+  screen.bracesToBrackets = true;
+  ReformatCopyOptions symbols = With(Width(80), 1);
+  symbols.bracesToBrackets = true;
+  Check({
+      {"screen listing", "a{b}c\x0c", screen, {"a[b]c{12}", ""}},
+      {"printer or file", "a{b}c\x0c", With(Width(80), 2), {"a{b}c{12}", ""}},
+      {"symbols keep braces", "a{b}c", symbols, {"a{b}c"}},
+  });
+}
+
+TEST(ReformatCopy, BreaksLongLines) {
+  const ReformatCopyOptions w20 = Width(20);
+  const std::string letters20(20, 'a');
+  Check({
+      {"after the blank that follows four",
+       "one two three four five six\r\n",
+       w20,
+       {"one two three four ", "five six", ""}},
+      {"a long word is cut hard",
+       std::string(25, 'x'),
+       w20,
+       {std::string(20, 'x'), std::string(5, 'x')}},
+      {"a break point before 10 is not used",
+       "abcd efghijklmnopqrstuvw",
+       w20,
+       {"abcd efghijklmnopqrs", "tuvw"}},
+      {"at the closing brace", "aaaaaaaaaaaa}bbbbbbbbbbbb", w20, {"aaaaaaaaaaaa}", "bbbbbbbbbbbb"}},
+      {"divide words",
+       "one two three four five six",
+       With(w20, 0, 1, 2),
+       {"one two three four f", "ive six"}},
+      {"TAB near the end ends the line",
+       std::string(12, 'a') + "\tb",
+       w20,
+       {std::string(12, 'a'), "b"}},
+      {"leading blanks removed", "  ab", With(w20, 0, 1, 1), {"ab"}},
+      {"the blank after a break is left out",
+       std::string(19, 'a') + ", " + std::string(23, 'b'),
+       With(w20, 0, 1, 1),
+       {std::string(19, 'a') + ",", std::string(19, 'b'), "bbbb"}},
+      {"width below 10 counts as 10", std::string(12, 'q'), Width(3), {std::string(10, 'q'), "qq"}},
+      {"a form feed that overflows",
+       letters20 + kFormFeed + "XYZ",
+       With(w20, 1),
+       {letters20, Cp("▄"), "XYZ"}},
+      {"braces that overflow",
+       letters20 + kFormFeed + "\nXYZ",
+       With(w20, 2),
+       {letters20, "{12}", "", "XYZ"}},
+      {"the stopping EOF sign that overflows",
+       letters20 + kEof + "XYZ",
+       With(w20, 2, 1),
+       {letters20, "{26}"}},
+  });
+}
+
+TEST(ReformatCopy, NumbersLines) {
+  std::string seven;
+  for (int i = 1; i <= 6; ++i) seven += "x\n";
+  seven += std::string(100, 'L') + "\n\n";
+  std::vector<std::string> sevenLines;
+  for (int i = 1; i <= 6; ++i) sevenLines.push_back(std::to_string(i) + Cp("ºx"));
+  sevenLines.push_back(Cp("7º") + std::string(78, 'L'));
+  sevenLines.push_back("  " + std::string(22, 'L'));
+  sevenLines.push_back(Cp("8º"));
+  sevenLines.push_back("");
+  std::string twelve;
+  for (int i = 1; i <= 12; ++i) twelve += "L" + std::to_string(i) + "\r\n";
+  ReformatCopyOptions range = With(Width(80), 0, 1, 0, 1);
+  range.firstLine = 5;
+  range.lastLine = 9;
+  Check({
+      {"mode 1, line 7 broken, empty line 8", seven, With(Width(80), 0, 1, 0, 1), sevenLines},
+      {"mode 1, last line without line end",
+       "a\nb",
+       With(Width(80), 0, 1, 0, 1),
+       {Cp("1ºa"), "  b"}},
+      {"mode 2 skips empty lines",
+       "a\n\nb\n",
+       With(Width(80), 0, 1, 0, 2),
+       {Cp("1ºa"), "", Cp("2ºb"), ""}},
+      {"mode 2, broken line",
+       std::string(30, 'c') + "\nd\n",
+       With(Width(20), 0, 1, 0, 2),
+       {Cp("1º") + std::string(18, 'c'), "  " + std::string(12, 'c'), Cp("2ºd"), ""}},
+      {"range 5 to 9",
+       twelve,
+       range,
+       {Cp("5ºL5"), Cp("6ºL6"), Cp("7ºL7"), Cp("8ºL8"), Cp("9ºL9"), ""}},
+      {"numbers count form feeds",
+       "a\x0c"
+       "b\n",
+       With(Width(80), 0, 1, 0, 1),
+       {Cp("1ºa"), Cp("2ºb"), ""}},
+  });
+}
+
+TEST(ReformatCopy, ReportsLinesWrittenAndLineEndsRead) {
+  struct Count {
+    std::string name;
+    std::string input;
+    ReformatCopyOptions options;
+    std::int64_t linesInCopy;
+    std::int64_t lineEndsRead;
+  };
+  ReformatCopyOptions range = Width(80);
+  range.firstLine = 2;
+  range.lastLine = 3;
+  const std::vector<Count> counts = {
+      {"two lines", "a\r\nb\r\n", Width(80), 3, 2},
+      {"no final line end", "a\r\nb", Width(80), 2, 1},
+      {"the stopping EOF sign ends its line", "a\r\nb" + kEof + "c\r\n", Width(80), 2, 2},
+      {"EOF sign after the last line end", "a\r\nb\r\n" + kEof, Width(80), 3, 3},
+      {"EOF sign read on", "a" + kEof + "b\n", With(Width(80), 0, 0), 3, 2},
+      {"broken lines count", std::string(30, 'x') + "\n", Width(20), 3, 1},
+      {"range", "1\n2\n3\n4\n5\n", range, 3, 3},
+  };
+  for (const Count& c : counts) {
+    for (const std::size_t size : kBufferSizes) {
+      SCOPED_TRACE(c.name + ", buffer " + std::to_string(size));
+      ReformatCopyResult result;
+      Copy(c.input, c.options, size, &result);
+      EXPECT_TRUE(result.ran);
+      EXPECT_EQ(result.linesInCopy, c.linesInCopy);
+      EXPECT_EQ(result.lineEndsRead, c.lineEndsRead);
+    }
+  }
+}
+
+TEST(ReformatCopy, DoesNothingForAFirstLineBelowOne) {
+  ReformatCopyOptions options;
+  options.firstLine = 0;
+  ReformatCopyResult result;
+  EXPECT_EQ(Copy("abc\n", options, 7, &result), "");
+  EXPECT_FALSE(result.ran);
+}
+
+TEST(ReformatCopy, ReportsProgressAndUnwindsOnEsc) {
+  std::string out;
+  auto source = ReaderOver("a\nb\nc\nd\n", 2);
+  auto target = WriterInto(&out, 2);
+  std::vector<std::int64_t> seen;
+  auto progress = [&](std::int64_t line) {
+    seen.push_back(line);
+    if (line == 3) throw EscTrap{};
+  };
+  EXPECT_THROW(RunReformatCopy(ReformatCopyOptions{}, *source, *target, progress), EscTrap);
+  EXPECT_EQ(seen, (std::vector<std::int64_t>{2, 3}));
+}
+
+}  // namespace
+}  // namespace qv
