@@ -1,0 +1,37 @@
+// Removal of unprintable characters: reads any file byte by byte (code 26 included) and writes a
+// copy of the allowed characters only. Word mode keeps runs of allowed characters of a minimal
+// length, separated by blanks; listing mode keeps printable characters and line ends and marks
+// each gap of removed bytes. Progress unit: the line counter (LF in word mode, CR in listing
+// mode). Reader and writer errors pass through.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/streams.h"
+
+namespace qv {
+
+struct RemoveUnprintablesOptions {
+  bool listingMode = false;
+  // Word mode only.
+  bool allowSpecial = false;        // codes 128 to 168 and 225
+  bool allowSigns = false;          // the signs of 33 to 47, 58 to 64, 91 to 96, 123, 125
+  int minWordLength = 3;            // 1 to 9
+  bool oneSpaceOnly = true;         // words separated by exactly one blank
+  bool retainCrLf = false;          // codes 13 and 10 kept (inside the words)
+  bool removeEof = true;            // code 26 dropped
+  bool eofToCrLf = false;           // code 26 becomes CR LF (when not removed)
+  bool wordStarConversion = false;  // bit 7 cleared before a byte is classified
+};
+
+// Writes the cleaned copy of source to copy (which stays open); returns the line count.
+std::int64_t RunRemoveUnprintables(const RemoveUnprintablesOptions& options, ByteReader& source,
+                                   ByteWriter& copy,
+                                   const std::function<void(std::int64_t)>& progress = {});
+
+// The operation: its dialogue in word mode (callMode 0); with callMode 19 the listing-mode copy
+// of sourceName into copyName for the file output, ending with callMode 99.
+void RemoveUnprintables();
+
+}  // namespace qv

@@ -1,0 +1,160 @@
+#include "line_tools/remove_unprintables.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "line_tools/test_support.h"
+#include "platform/errors.h"
+
+namespace qv {
+namespace {
+
+using testing_support::kBufferSizes;
+
+struct Case {
+  std::string name;
+  std::string input;
+  RemoveUnprintablesOptions options;
+  std::string expected;
+};
+
+std::string Clean(const std::string& input, const RemoveUnprintablesOptions& options,
+                  std::size_t bufferSize, std::int64_t* lines = nullptr) {
+  std::string out;
+  auto source = ReaderOver(input, bufferSize);
+  auto copy = WriterInto(&out, bufferSize);
+  const std::int64_t count = RunRemoveUnprintables(options, *source, *copy);
+  copy->Close();
+  if (lines) *lines = count;
+  return out;
+}
+
+void Check(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    for (const std::size_t size : kBufferSizes) {
+      SCOPED_TRACE(c.name + ", buffer " + std::to_string(size));
+      EXPECT_EQ(Clean(c.input, c.options, size), c.expected);
+    }
+  }
+}
+
+RemoveUnprintablesOptions Words(int minWordLength = 3, bool oneSpaceOnly = true) {
+  RemoveUnprintablesOptions options;
+  options.minWordLength = minWordLength;
+  options.oneSpaceOnly = oneSpaceOnly;
+  return options;
+}
+
+RemoveUnprintablesOptions Listing() {
+  RemoveUnprintablesOptions options;
+  options.listingMode = true;
+  return options;
+}
+
+TEST(RemoveUnprintables, WordModeKeepsWordsOfTheMinimalLength) {
+  Check({
+      {"the cat sat on a mat", "the cat sat on a mat\r\n", Words(), " the cat sat mat"},
+      {"lines run together", "one two\r\nsix ab\r\nten", Words(), " one two six ten\r\n"},
+      {"blanks add up", "ab   cd", Words(1, false), " ab   cd\r\n"},
+      {"a dropped byte separates by one blank",
+       "ab\x01"
+       "cd",
+       Words(1, false), " ab cd\r\n"},
+      {"one space only", "abc   def", Words(), " abc def\r\n"},
+      {"a long word", "abcdefghijkl", Words(), " abcdefghijkl\r\n"},
+      {"too short at the end", "abc de", Words(), " abc"},
+      {"parentheses and hyphens stay", "(ab-c)", Words(), " (ab-c)\r\n"},
+      {"empty source", "", Words(), ""},
+  });
+}
+
+TEST(RemoveUnprintables, WordModeClassifiesByTheChosenClasses) {
+  RemoveUnprintablesOptions signs = Words(2);
+  signs.allowSigns = true;
+  RemoveUnprintablesOptions special = Words();
+  special.allowSpecial = true;
+  RemoveUnprintablesOptions wordStar = Words();
+  wordStar.wordStarConversion = true;
+  RemoveUnprintablesOptions retain = Words();
+  retain.retainCrLf = true;
+  RemoveUnprintablesOptions keepEof = Words();
+  keepEof.removeEof = false;
+  RemoveUnprintablesOptions eofToCrLf = keepEof;
+  eofToCrLf.eofToCrLf = true;
+  Check({
+      {"signs dropped", "a!b", Words(), ""},
+      {"signs allowed", "a!b ab|cd", signs, " a!b ab cd\r\n"},
+      {"special dropped", "b\xe1t", Words(), ""},
+      {"special allowed", "b\xe1t \x84\x82\xa8", special, " b\xe1t \x84\x82\xa8\r\n"},
+      {"WordStar makes 225 a letter", "b\xe1t", wordStar, " bat\r\n"},
+      {"line ends travel inside words", "one two\r\nsix", retain, " one two\r\nsix\r\n"},
+      {"an EOF sign kept in the word",
+       "ab\x1a"
+       "cd",
+       keepEof,
+       " ab\x1a"
+       "cd\r\n"},
+      {"an EOF sign to CR LF",
+       "ab\x1a"
+       "cd",
+       eofToCrLf, " ab\r\ncd\r\n"},
+      {"an EOF sign removed",
+       "abc\x1a"
+       "def",
+       Words(), " abc def\r\n"},
+  });
+}
+
+TEST(RemoveUnprintables, ListingModeMarksGaps) {
+  Check({
+      {"two dropped bytes", std::string("A\0\0B", 4), Listing(), "A B\r\n"},
+      {"three dropped bytes", std::string("A\0\0\0B", 5), Listing(), "A___B\r\n"},
+      {"five dropped bytes", std::string("A\0\0\0\0\0B", 7), Listing(), "A _ B\r\n"},
+      {"one dropped byte", "a|b", Listing(), "a b\r\n"},
+      {"line ends stay", "ab\r\ncd\r\n", Listing(), "ab\r\ncd\r\n\r\n"},
+      {"no final line end", "ab\r\ncd", Listing(), "ab\r\ncd\r\n"},
+      {"a gap at the end", std::string("ab\0", 3), Listing(), "ab \r\n"},
+      {"an EOF sign becomes CR LF",
+       "a\x1a"
+       "b",
+       Listing(), "a\r\nb\r\n"},
+      {"German letters and braces stay", "\x84\x82}\xe1\x7f", Listing(), "\x84 }\xe1 \r\n"},
+      {"empty source", "", Listing(), "\r\n"},
+  });
+}
+
+TEST(RemoveUnprintables, CountsLines) {
+  struct Count {
+    std::string name;
+    std::string input;
+    RemoveUnprintablesOptions options;
+    std::int64_t lines;
+  };
+  const std::vector<Count> counts = {
+      {"listing counts CR", "a\rb\nc\r\n", Listing(), 3},
+      {"word mode counts LF", "a\rb\nc\r\n", Words(), 3},
+  };
+  for (const Count& c : counts) {
+    SCOPED_TRACE(c.name);
+    std::int64_t lines = 0;
+    Clean(c.input, c.options, 7, &lines);
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
+TEST(RemoveUnprintables, UnwindsOnEsc) {
+  for (const RemoveUnprintablesOptions& options : {Words(), Listing()}) {
+    std::string out;
+    auto source = ReaderOver("a\r\nb\r\nc\r\n", 2);
+    auto copy = WriterInto(&out, 2);
+    auto progress = [](std::int64_t line) {
+      if (line == 3) throw EscTrap{};
+    };
+    EXPECT_THROW(RunRemoveUnprintables(options, *source, *copy, progress), EscTrap);
+  }
+}
+
+}  // namespace
+}  // namespace qv
