@@ -267,16 +267,6 @@ FileOpenResult Dialog::Run() {
   }
 }
 
-// The screen under the dialog, put back when it ends (also when Esc unwinds through it).
-class SavedScreen {
- public:
-  SavedScreen() : saved_(TheScreen()) {}
-  ~SavedScreen() { TheScreen().Restore(saved_); }
-
- private:
-  Screen saved_;
-};
-
 }  // namespace
 
 bool LoadFileDialogs() {
@@ -288,9 +278,13 @@ bool LoadFileDialogs() {
 void UnloadFileDialogs() {}
 
 FileOpenResult FileOpen(int fore, int back) {
-  SavedScreen saved;
+  // The screen under the dialog comes back when it ends; a run that is abandoned (Esc, end of a
+  // key script) leaves the dialog standing, as the screen dump should show it.
+  const Screen saved = TheScreen();
   Dialog dialog(fore, back);
-  return dialog.Run();
+  const FileOpenResult result = dialog.Run();
+  TheScreen().Restore(saved);
+  return result;
 }
 
 }  // namespace qv

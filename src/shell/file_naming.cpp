@@ -209,6 +209,8 @@ void ReadTypedCopyName(CopyDialogState& d) {
   Color(s.cBrightWhite, s.cCyan);
   PrintAt(16, 10, "FILE NAME of NEW COPY  >");
   d.typed = Normalized(ReadEditedLine(true));
+  // A Linux user may type "/" as the separator; inside the program names keep the DOS form.
+  std::replace(d.typed.begin(), d.typed.end(), '/', '\\');
   Blanks(16, 34, 45);
   PrintAt(16, 34, d.typed + "<");
   d.toCheck = d.typed;

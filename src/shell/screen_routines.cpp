@@ -65,7 +65,8 @@ BoxSize NormalizeBox(int top, int bottom, int width) {
 
 BoxSize DrawCenteredBox(int top, int bottom, int width) {
   const BoxSize box = NormalizeBox(top, bottom, width);
-  const int left = std::clamp(41 - box.width / 2, 1, 39);
+  // Clamped to 40, not 39, so that the narrowest frame takes columns 40 and 41.
+  const int left = std::clamp(41 - box.width / 2, 1, 40);
   const int right = std::clamp(box.width / 2 + 40, 41, 80);
   Screen& screen = TheScreen();
   const std::string vertical = "║"_cp;

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/dos_names.h"
+#include "scenarios/scenario.h"
+#include "shell/file_naming.h"
+#include "shell/processing_frame.h"
+#include "shell/shell_state.h"
+
+namespace qv::testing {
+namespace {
+
+using FileDialogs = Scenario;
+
+TEST_F(FileDialogs, EnterWithoutANameCancels) {
+  Shell().sourceName = "IN.TXT";
+  Keys("<CR>k");
+  EXPECT_EQ(RunProcedure(AskCopyName), "return");
+  EXPECT_EQ(Shell().copyName, "");
+  EXPECT_EQ(Text(17, 25, 31), " FILE NAME not accepted by DOS ");
+  EXPECT_EQ(Text(14, 23, 33), "  ******  PRESS any KEY  ******  ");
+  EXPECT_EQ(Tones(), (std::vector<std::string>{"falling", "falling"}));
+}
+
+TEST_F(FileDialogs, AcceptedNameShowsTheControlCenter) {
+  Shell().sourceName = "IN.TXT";
+  Shell().copyName = "OLD.ASC";
+  Keys("new copy.text<CR>a");
+  EXPECT_EQ(RunProcedure(AskCopyName), "return");
+  EXPECT_EQ(Shell().copyName, "NEWCOPY.TEX");
+  EXPECT_EQ(Text(3, 24, 36), " CONTROL CENTER for FILE OPERATIONS ");
+  EXPECT_EQ(Text(7, 9, 34), "ORIGINAL File Name        >IN.TXT<");
+  EXPECT_EQ(Text(8, 9, 35), "Name of last COPY         >OLD.ASC<");
+  EXPECT_EQ(Text(9, 9, 41), "Last INPUT for File Name  >NEW COPY.TEXT<");
+  EXPECT_EQ(Text(10, 9, 39), "FILE NAME for PROCESSING  >NEWCOPY.TEX<");
+  EXPECT_EQ(Text(12, 9, 24), "  Alright to Proceed ?  ");
+  EXPECT_EQ(Text(12, 40, 13), "[>Q< to QUIT]");
+  EXPECT_EQ(TheScreen().Row(), 12);
+  EXPECT_EQ(Tones(), std::vector<std::string>{"rising"});
+}
+
+TEST_F(FileDialogs, RepeatKeepsTheCorrectedNameAndQuitCancels) {
+  Shell().sourceName = "IN.TXT";
+  Keys("first<CR>r");
+  EXPECT_EQ(RunProcedure(AskCopyName), "end of keys");
+  EXPECT_EQ(Text(20, 10, 34), "  Last CORRECTED Name  <FIRST.ASC>");
+  EXPECT_EQ(Text(21, 10, 32), "  Last INPUT for COPY  <FIRST>  ");
+
+  Keys("second<CR>q");
+  EXPECT_EQ(RunProcedure(AskCopyName), "end of keys");
+  EXPECT_EQ(Text(14, 10, 63), " ***** PROCEDURE CANCELLED ******  Continue with any Key ***** ");
+  Keys("third<CR>qk");
+  EXPECT_EQ(RunProcedure(AskCopyName), "return");
+  EXPECT_EQ(Shell().copyName, "");
+}
+
+TEST_F(FileDialogs, EqualNamesAreRefusedWhateverTheSpelling) {
+  Given("In.txt", "source text\r\n");
+  SetDrives({{'C', "/"}, {'D', Dir()}});
+  Shell().sourceName = "IN.TXT";
+  const std::string absolute = "C:" + Dir() + "/in.txt";
+  for (const std::string& typed : {std::string("in.txt"), std::string("D:\\IN.TXT"), absolute}) {
+    SCOPED_TRACE(typed);
+    Keys(typed + "<CR>");
+    EXPECT_EQ(RunProcedure(AskCopyName), "end of keys");
+    EXPECT_EQ(Text(14, 10, 61), "     EQUAL FILE NAMES for ORIGINAL and COPY not ALLOWED!     ");
+    EXPECT_EQ(Shell().copyName, "");
+    EXPECT_EQ(Tones(), std::vector<std::string>{"falling"});
+    // After a key the dialog asks again.
+    Keys(typed + "<CR>k");
+    EXPECT_EQ(RunProcedure(AskCopyName), "end of keys");
+    EXPECT_EQ(Text(16, 10, 24), "FILE NAME of NEW COPY  >");
+  }
+}
+
+TEST_F(FileDialogs, TheDialogChoosesAFileHereOrInASubdirectory) {
+  Given("In.txt", "x");
+  Given("sub/Data.txt", "y");
+  Keys(
+      "k"
+      "in.txt<CR>");
+  EXPECT_EQ(RunProcedure(ChooseSourceFile), "return");
+  EXPECT_EQ(Shell().sourceName, "IN.TXT");
+  EXPECT_EQ(Text(4, 26, 29), "FILE for PROCESSING: <IN.TXT>");
+
+  Keys(
+      "k"
+      "sub<CR>"
+      "data.txt<CR>");
+  EXPECT_EQ(RunProcedure(ChooseSourceFile), "return");
+  EXPECT_EQ(Shell().sourceName, "SUB\\DATA.TXT");
+  EXPECT_EQ(Shell().lastSourceName, "IN.TXT");
+  EXPECT_EQ(Text(24, 11, 32), "  Last ORIGINAL FILE  <IN.TXT>  ");
+
+  Keys(
+      "k"
+      "sub/data.txt<CR>");
+  EXPECT_EQ(RunProcedure(ChooseSourceFile), "return");
+  EXPECT_EQ(Shell().sourceName, "SUB\\DATA.TXT");
+}
+
+TEST_F(FileDialogs, TheDialogListsAndMovesWithKeys) {
+  Given("A.TXT", "a");
+  Given("B.TXT", "b");
+  Keys(
+      "k"
+      "<Tab><Down><CR>");
+  EXPECT_EQ(RunProcedure(ChooseSourceFile), "return");
+  EXPECT_EQ(Shell().sourceName, "B.TXT");
+  Keys(
+      "k"
+      "*.txt<CR>");
+  EXPECT_EQ(RunProcedure(ChooseSourceFile), "end of keys");
+  EXPECT_NE(ScreenDump().find(" OPEN FILE  "), std::string::npos);
+}
+
+TEST_F(FileDialogs, AMissingFileIsRefusedAndAnEmptyNameCancels) {
+  Keys(
+      "k"
+      "nope.txt<CR>");
+  EXPECT_EQ(RunProcedure(ChooseSourceFile), "end of keys");
+  EXPECT_NE(ScreenDump().find("File not found: nope.txt"), std::string::npos);
+  Keys(
+      "k"
+      "<BS><CR>");
+  EXPECT_EQ(RunProcedure(ChooseSourceFile), "return");
+  EXPECT_EQ(Shell().sourceName, "");
+  EXPECT_EQ(Tones(), std::vector<std::string>{"falling"});
+}
+
+TEST_F(FileDialogs, AnEarlierKopieCopyIsNotOffered) {
+  Shell().copyName = "KOPIE.ASC";
+  Keys("k<BS><CR>");
+  EXPECT_EQ(RunProcedure(ChooseSourceFile), "return");
+  EXPECT_EQ(Shell().copyName, "");
+}
+
+TEST_F(FileDialogs, TheFrameCancelsWithItsMessage) {
+  Given("In.txt", "x");
+  Keys(
+      "k"
+      "in.txt<CR>"
+      "out<CR>"
+      "a"
+      "n");
+  int row = -1;
+  EXPECT_EQ(RunProcedure([&] { row = RunFileDialogs(); }), "end of keys");
+  EXPECT_EQ(Text(25, 25, 31), "Process CANCELLED *** Push Key ");
+  EXPECT_EQ(Shell().copyName, "");
+  Keys(
+      "k"
+      "in.txt<CR>"
+      "out<CR>"
+      "a"
+      "y");
+  EXPECT_EQ(RunProcedure([&] { row = RunFileDialogs(); }), "return");
+  EXPECT_EQ(row, 11);
+  EXPECT_EQ(Shell().copyName, "OUT.ASC");
+}
+
+}  // namespace
+}  // namespace qv::testing
