@@ -1,0 +1,29 @@
+// The merge sort held in memory: the lines of a text are sorted by the line order, and where
+// lines compare equal without being the same bytes their order is that of the eight-tape
+// natural merge, simulated over the lines' ranks.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/streams.h"
+#include "word_lists/line_order.h"
+
+namespace qv {
+
+// Bytes of index the in-memory sort needs per line, on top of the text itself.
+inline constexpr std::uint64_t kMemoryPerLine = 40;
+
+// Number of lines of text by the text rules, at most (every CR ends one, plus a last one).
+std::uint64_t CountLinesAtMost(std::string_view text);
+
+// Writes the lines of text, read by the text rules, in the merge's order, each with CR LF.
+// Requires: text shorter than 4 GiB.
+void SortLinesInMemory(std::string_view text, const LineOrder& order, ByteWriter& out);
+
+// Elements are a rank (high 32 bits) and an identity (low 32 bits), in file order. Reorders them
+// as the eight-tape natural merge does, comparing ranks only. scratch is working space.
+void SimulateTapeMerge(std::vector<std::uint64_t>& elements, std::vector<std::uint64_t>& scratch);
+
+}  // namespace qv

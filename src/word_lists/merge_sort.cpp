@@ -1,0 +1,219 @@
+#include "word_lists/merge_sort.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "word_lists/line_order.h"
+#include "word_lists/memory_sort.h"
+
+namespace qv {
+namespace {
+
+constexpr int kTapes = 8;
+constexpr std::uint64_t kMaxMemoryText = (std::uint64_t{1} << 32) - 2;
+
+std::string TapeName(int k) { return "WSORT.$" + std::to_string(k + 1); }
+
+std::uint64_t ParseBudget(const char* text) {
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (end == text) return 0;
+  switch (*end) {
+    case 'K':
+    case 'k':
+      return value << 10;
+    case 'M':
+    case 'm':
+      return value << 20;
+    case 'G':
+    case 'g':
+      return value << 30;
+    case '\0':
+      return value;
+    default:
+      return 0;
+  }
+}
+
+// Reads the whole file when it and its index fit the budget; false otherwise.
+bool LoadWithinBudget(std::string_view fileName, std::uint64_t budget, std::string& text) {
+  const std::uint64_t length = FileLength(fileName);
+  if (length > budget || length > kMaxMemoryText) return false;
+  auto in = OpenInput(fileName, 1 << 16);
+  text.resize(length);
+  text.resize(in->Read(text.data(), text.size()));
+  in->CloseNow();
+  if (text.size() + kMemoryPerLine * CountLinesAtMost(text) <= budget) return true;
+  std::string().swap(text);
+  return false;
+}
+
+void SortInMemory(std::string_view fileName, const LineOrder& order, std::string text) {
+  auto out = OpenOutput(fileName);
+  SortLinesInMemory(text, order, *out);
+  out->Close();
+}
+
+// The eight tapes on disk, each either being written or being read.
+class Tapes {
+ public:
+  explicit Tapes(std::size_t bufferSize) : bufferSize_(bufferSize) {}
+
+  void Create() {
+    for (int k = 0; k < kTapes; ++k) writers_[k] = OpenOutput(TapeName(k), bufferSize_);
+  }
+  ByteWriter& Writer(int k) { return *writers_[k]; }
+  void Rewind() {
+    for (int k = 0; k < kTapes; ++k) {
+      writers_[k]->Close();
+      writers_[k].reset();
+      readers_[k] = OpenInput(TapeName(k), bufferSize_);
+    }
+  }
+  bool ReadLine(int k, std::string& line) { return readers_[k]->ReadLine(line); }
+  void Close() {
+    for (auto& reader : readers_) reader.reset();
+  }
+
+ private:
+  std::size_t bufferSize_;
+  std::array<std::unique_ptr<ByteWriter>, kTapes> writers_;
+  std::array<std::unique_ptr<ByteReader>, kTapes> readers_;
+};
+
+// Every natural run to the next tape in turn.
+void DistributeRuns(ByteReader& in, const LineOrder& order, Tapes& tapes) {
+  int tape = 0;
+  std::string previous;
+  std::string line;
+  while (in.ReadLine(line)) {
+    if (order.Less(line, previous)) tape = (tape + 1) % kTapes;
+    tapes.Writer(tape).WriteLine(line);
+    line.swap(previous);
+  }
+}
+
+// For mode 1, where equal lines are the same bytes: runs as large as the budget allows, each
+// sorted in memory, give the same final file in far fewer passes.
+void DistributeSortedChunks(ByteReader& in, const LineOrder& order, std::uint64_t budget,
+                            Tapes& tapes) {
+  const std::uint64_t chunkBudget = budget / 2;
+  std::string chunk;
+  std::string line;
+  std::uint64_t lines = 0;
+  int tape = 0;
+  bool more = in.ReadLine(line);
+  while (more) {
+    chunk.append(line).append("\r\n");
+    ++lines;
+    more = in.ReadLine(line);
+    if (!more || chunk.size() + kMemoryPerLine * lines > chunkBudget) {
+      SortLinesInMemory(chunk, order, tapes.Writer(tape));
+      tape = (tape + 1) % kTapes;
+      chunk.clear();
+      lines = 0;
+    }
+  }
+}
+
+// Cycles of one run from every tape that still has lines, smallest head first, ties to the
+// lowest tape. Returns the number of runs written.
+int MergeTapes(Tapes& tapes, const LineOrder& order, ByteWriter& out) {
+  std::array<std::string, kTapes> head;
+  std::array<bool, kTapes> inRun{};
+  std::array<bool, kTapes> hasLines{};
+  for (int k = 0; k < kTapes; ++k) inRun[k] = hasLines[k] = tapes.ReadLine(k, head[k]);
+  int runs = 0;
+  bool cycleEnded = false;
+  std::string written;
+  for (;;) {
+    int chosen = -1;
+    for (int k = 0; k < kTapes; ++k) {
+      if (inRun[k] && (chosen < 0 || order.Less(head[k], head[chosen]))) chosen = k;
+    }
+    if (chosen < 0) {
+      if (cycleEnded) return runs;
+      inRun = hasLines;
+      cycleEnded = true;
+      ++runs;
+      continue;
+    }
+    cycleEnded = false;
+    out.WriteLine(head[chosen]);
+    written.swap(head[chosen]);
+    if (!tapes.ReadLine(chosen, head[chosen])) {
+      inRun[chosen] = hasLines[chosen] = false;
+    } else if (order.Less(head[chosen], written)) {
+      inRun[chosen] = false;
+    }
+  }
+}
+
+void SortOnDisk(const MergeSortOptions& options, std::string_view fileName,
+                const LineOrder& order) {
+  const std::size_t bufferSize =
+      options.bufferSize != 0
+          ? options.bufferSize
+          : static_cast<std::size_t>(std::clamp<std::uint64_t>(
+                options.memoryBudget / 64, std::uint64_t{4096}, std::uint64_t{1} << 20));
+  Tapes tapes(bufferSize);
+  bool firstPass = true;
+  for (;;) {
+    auto in = OpenInput(fileName, bufferSize);
+    tapes.Create();
+    if (firstPass && order.mode() == 1) {
+      DistributeSortedChunks(*in, order, options.memoryBudget, tapes);
+    } else {
+      DistributeRuns(*in, order, tapes);
+    }
+    firstPass = false;
+    in.reset();
+    auto out = OpenOutput(fileName, bufferSize);
+    tapes.Rewind();
+    const int runs = MergeTapes(tapes, order, *out);
+    out->Close();
+    tapes.Close();
+    if (runs == 1) return;
+  }
+}
+
+}  // namespace
+
+std::uint64_t SortMemoryBudget() {
+  static const std::uint64_t budget = [] {
+    const char* text = std::getenv("QUARVELO_SORT_MEMORY");
+    const std::uint64_t value = text == nullptr ? 0 : ParseBudget(text);
+    return value == 0 ? kDefaultSortMemory : value;
+  }();
+  return budget;
+}
+
+void RunMergeSort(const MergeSortOptions& options, std::string_view fileName) {
+  CloseAllFiles();
+  // A tape that is the file itself would overwrite it.
+  for (int k = 0; k < kTapes; ++k) {
+    if (SameFile(fileName, TapeName(k))) RaiseError(kErrFileAlreadyOpen);
+  }
+  const LineOrder order(options.mode);
+  std::string text;
+  if (LoadWithinBudget(fileName, options.memoryBudget, text)) {
+    SortInMemory(fileName, order, std::move(text));
+  } else {
+    SortOnDisk(options, fileName, order);
+  }
+  for (int k = 0; k < kTapes; ++k) DeleteIfExists(TapeName(k));
+}
+
+void MergeSortFile(std::string_view fileName, int mode) {
+  MergeSortOptions options;
+  options.mode = mode;
+  options.memoryBudget = SortMemoryBudget();
+  RunMergeSort(options, fileName);
+}
+
+}  // namespace qv

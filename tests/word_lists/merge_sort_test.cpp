@@ -1,0 +1,248 @@
+#include "word_lists/merge_sort.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/streams.h"
+#include "platform/text_case.h"
+#include "scratch_dir.h"
+
+namespace qv {
+namespace {
+
+// The eight tapes as described, step by step, over lines held in vectors.
+class LiteralTapeModel {
+ public:
+  explicit LiteralTapeModel(int mode) : mode_(mode) {}
+
+  std::string Sort(const std::string& bytes) {
+    std::vector<std::string> file;
+    auto reader = ReaderOver(bytes);
+    for (std::string line; reader->ReadLine(line);) file.push_back(line);
+    for (;;) {
+      std::array<std::vector<std::string>, 8> tapes;
+      int current = 0;
+      std::string previous;
+      for (const std::string& line : file) {
+        if (Smaller(line, previous)) current = current == 7 ? 0 : current + 1;
+        previous = line;
+        tapes[current].push_back(line);
+      }
+      file.clear();
+      if (Merge(tapes, file) == 1) break;
+    }
+    std::string out;
+    for (const std::string& line : file) out += line + "\r\n";
+    return out;
+  }
+
+ private:
+  bool Smaller(const std::string& a, const std::string& b) const {
+    if (mode_ == 1) return CompareBytes(a, b) < 0;
+    if (mode_ == 0) return CompareBytes(ToUpper(a), ToUpper(b)) < 0;
+    return false;
+  }
+
+  int Merge(std::array<std::vector<std::string>, 8>& tapes, std::vector<std::string>& file) {
+    std::array<std::size_t, 8> next{};
+    std::array<std::string, 8> current;
+    std::array<int, 8> status{};
+    std::array<int, 8> saved{};
+    for (int k = 0; k < 8; ++k) {
+      if (tapes[k].empty()) {
+        status[k] = saved[k] = -1;
+      } else {
+        current[k] = tapes[k][next[k]++];
+      }
+    }
+    int runs = 0;
+    bool cycleEnded = false;
+    for (;;) {
+      int kept = -1;
+      for (int k = 0; k < 8; ++k) {
+        if (status[k] != 0) continue;
+        if (kept < 0 || Smaller(current[k], current[kept])) kept = k;
+      }
+      if (kept < 0) {
+        if (cycleEnded) return runs;
+        status = saved;
+        cycleEnded = true;
+        ++runs;
+        continue;
+      }
+      cycleEnded = false;
+      const std::string written = current[kept];
+      file.push_back(written);
+      if (next[kept] == tapes[kept].size()) {
+        status[kept] = saved[kept] = -1;
+      } else {
+        current[kept] = tapes[kept][next[kept]++];
+        if (Smaller(current[kept], written)) status[kept] = -1;
+      }
+    }
+  }
+
+  int mode_;
+};
+
+// Lines from a small alphabet with case pairs (also a code-page pair), so that runs, duplicates
+// and lines equal without case distinction are frequent; assorted line ends.
+std::string RandomText(std::mt19937& random, int lines) {
+  static const std::string kAlphabet = {'a', 'A', 'b', 'B', 'z', '\x81', '\x9a', ' ', '\n'};
+  std::string text;
+  for (int i = 0; i < lines; ++i) {
+    const int length = static_cast<int>(random() % 5);
+    for (int c = 0; c < length; ++c) text += kAlphabet[random() % kAlphabet.size()];
+    const bool last = i + 1 == lines;
+    if (last && random() % 2 == 0) break;
+    text += random() % 4 == 0 ? "\r" : "\r\n";
+  }
+  return text;
+}
+
+struct SortRun {
+  const char* name;
+  std::uint64_t budget;
+  std::size_t bufferSize;
+};
+
+std::string SortWith(const std::string& bytes, int mode, const SortRun& run) {
+  ScratchDir::Write("LIST.ASC", bytes);
+  MergeSortOptions options;
+  options.mode = mode;
+  options.memoryBudget = run.budget;
+  options.bufferSize = run.bufferSize;
+  RunMergeSort(options, "LIST.ASC");
+  for (int k = 1; k <= 8; ++k) {
+    EXPECT_FALSE(ScratchDir::Exists("WSORT.$" + std::to_string(k))) << "tape " << k << " left";
+  }
+  return ScratchDir::Read("LIST.ASC");
+}
+
+const SortRun kMemory{"in memory", kDefaultSortMemory, 0};
+const SortRun kDiskRuns[] = {
+    {"disk, one line per chunk", 1, 0}, {"disk, small chunks", 400, 0}, {"disk, buffer 1", 1, 1},
+    {"disk, buffer 2", 1, 2},           {"disk, buffer 7", 1, 7},
+};
+
+TEST(MergeSortFile, MatchesTheLiteralEightTapesOnRandomInputs) {
+  ScratchDir dir;
+  std::mt19937 random(20240601);
+  for (int trial = 0; trial < 120; ++trial) {
+    const int lines = trial < 20 ? trial : static_cast<int>(random() % 400);
+    const std::string text = RandomText(random, lines);
+    for (const int mode : {0, 1}) {
+      SCOPED_TRACE("trial " + std::to_string(trial) + ", mode " + std::to_string(mode));
+      const std::string expected = LiteralTapeModel(mode).Sort(text);
+      EXPECT_EQ(SortWith(text, mode, kMemory), expected) << kMemory.name;
+      // The disk runs read byte by byte in places, so only some trials take them.
+      if (trial % 32 != 5) continue;
+      for (const SortRun& run : kDiskRuns) {
+        EXPECT_EQ(SortWith(text, mode, run), expected) << run.name;
+      }
+    }
+  }
+}
+
+TEST(MergeSortFile, MatchesTheLiteralEightTapesOnManyCaseEqualLines) {
+  // Only case variants of a few keys: the tie order is all that is left to get right.
+  ScratchDir dir;
+  std::mt19937 random(7);
+  static const char* const kVariants[] = {"ab", "Ab", "aB", "AB", "b", "B", "\x81", "\x9a"};
+  for (int trial = 0; trial < 40; ++trial) {
+    std::string text;
+    const int lines = 50 + static_cast<int>(random() % 3000);
+    for (int i = 0; i < lines; ++i) text += std::string(kVariants[random() % 8]) + "\r\n";
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const std::string expected = LiteralTapeModel(0).Sort(text);
+    EXPECT_EQ(SortWith(text, 0, kMemory), expected);
+    if (trial % 10 == 0) {
+      EXPECT_EQ(SortWith(text, 0, kDiskRuns[1]), expected);
+    }
+  }
+}
+
+TEST(MergeSortFile, HandlesTheEdgeCases) {
+  struct Case {
+    const char* name;
+    int mode;
+    std::string input;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"empty file stays empty", 1, "", ""},
+      {"sorted file keeps its content, line ends become CR LF", 1, "a\rb\r\nc", "a\r\nb\r\nc\r\n"},
+      {"mode 0: the lower tape's line first", 0, "abc\r\nABC\r\nAbc\r\n", "abc\r\nABC\r\nAbc\r\n"},
+      {"mode 0: a later run on tape 1 before an earlier one on tape 2", 0,
+       "1\r\n \r\nA\r\n9\r\n8\r\n7\r\n6\r\n5\r\n4\r\n3\r\na\r\n",
+       " \r\n1\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\na\r\nA\r\n"},
+      {"mode 1: capitals first", 1, "apple\r\nBanana\r\ncherry\r\n",
+       "Banana\r\napple\r\ncherry\r\n"},
+      {"mode 0: without case distinction", 0, "cherry\r\nBanana\r\napple\r\n",
+       "apple\r\nBanana\r\ncherry\r\n"},
+      {"duplicates are kept", 1, "b\r\na\r\nb\r\na\r\n", "a\r\na\r\nb\r\nb\r\n"},
+      {"nine descending lines", 1, "9\r\n8\r\n7\r\n6\r\n5\r\n4\r\n3\r\n2\r\n1\r\n",
+       "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n"},
+      {"empty lines sort first", 1, "b\r\n\r\na\r\n", "\r\na\r\nb\r\n"},
+      {"a prefix is the smaller", 1, "ab\r\na\r\n", "a\r\nab\r\n"},
+      {"code 26 ends the text", 1,
+       "b\r\na\x1a"
+       "c\r\n",
+       "a\r\nb\r\n"},
+      {"an LF without CR belongs to the line", 1, "b\na\r\na\r\n", "a\r\nb\na\r\n"},
+      {"code-page letters fold in mode 0", 0,
+       "\x9a"
+       "b\r\n\x81"
+       "a\r\n",
+       "\x81"
+       "a\r\n\x9a"
+       "b\r\n"},
+      {"other modes leave the order", 2, "b\r\na\r", "b\r\na\r\n"},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SortWith(c.input, c.mode, kMemory), c.expected);
+    for (const SortRun& run : kDiskRuns) EXPECT_EQ(SortWith(c.input, c.mode, run), c.expected);
+  }
+}
+
+TEST(MergeSortFile, DeletesTapesLeftFromBefore) {
+  ScratchDir dir;
+  ScratchDir::Write("WSORT.$3", "old");
+  EXPECT_EQ(SortWith("b\r\na\r\n", 1, kMemory), "a\r\nb\r\n");
+}
+
+TEST(MergeSortFile, RefusesToSortATapeItself) {
+  ScratchDir dir;
+  ScratchDir::Write("WSORT.$2", "b\r\na\r\n");
+  MergeSortOptions options;
+  for (const std::uint64_t budget : {kDefaultSortMemory, std::uint64_t{1}}) {
+    options.memoryBudget = budget;
+    try {
+      RunMergeSort(options, "WSORT.$2");
+      ADD_FAILURE() << "no error";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.code(), kErrFileAlreadyOpen);
+    }
+    EXPECT_EQ(ScratchDir::Read("WSORT.$2"), "b\r\na\r\n");
+  }
+}
+
+TEST(MergeSortFile, MissingFileIsError53) {
+  ScratchDir dir;
+  try {
+    MergeSortFile("NONE.ASC", 1);
+    ADD_FAILURE() << "no error";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.code(), kErrFileNotFound);
+  }
+}
+
+}  // namespace
+}  // namespace qv
