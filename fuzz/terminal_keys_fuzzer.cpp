@@ -1,0 +1,77 @@
+// Feeds arbitrary terminal reads to the key decoder and arbitrary cells to the colour mapping:
+// each input is a list of five-byte records (a flag byte, then a 32-bit value, little-endian).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/terminal_keys.h"
+
+namespace {
+
+// The codes of the wide-character ncurses build.
+qv::TerminalKeyCodes SampleCodes() {
+  qv::TerminalKeyCodes codes;
+  codes.f0 = 0410;
+  codes.up = 0403;
+  codes.down = 0402;
+  codes.left = 0404;
+  codes.right = 0405;
+  codes.home = 0406;
+  codes.end = 0550;
+  codes.pageUp = 0523;
+  codes.pageDown = 0522;
+  codes.insert = 0513;
+  codes.del = 0512;
+  codes.backspace = 0407;
+  codes.enter = 0527;
+  codes.resize = 0632;
+  codes.a1 = 0534;
+  codes.a3 = 0535;
+  codes.c1 = 0537;
+  codes.c3 = 0540;
+  return codes;
+}
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+void CheckKey(bool functionKey, std::uint32_t value, const qv::TerminalKeyCodes& codes) {
+  const qv::TerminalInput input = qv::DecodeTerminalKey(functionKey, value, codes);
+  if (input.kind != qv::TerminalInputKind::kKey) return;
+  const qv::Key key = input.key;
+  if (!functionKey) {
+    // A character is always a plain byte, and never the NUL that stands for no key.
+    Check(!key.extended && key.code != 0);
+  } else if (key.extended) {
+    Check((key.code >= qv::kScanF1 && key.code <= qv::kScanF10) ||
+          (key.code >= qv::kScanHome && key.code <= qv::kScanDelete));
+  } else {
+    Check(key.code == qv::kKeyBackspace || key.code == qv::kKeyEnter);
+  }
+}
+
+void CheckColour(std::uint32_t value) {
+  const int fore = static_cast<int>(value & 31);
+  const int back = static_cast<int>((value >> 5) & 7);
+  for (qv::ColourSupport support :
+       {qv::ColourSupport::kNone, qv::ColourSupport::kEight, qv::ColourSupport::kSixteen}) {
+    const qv::TerminalStyle style = qv::MapTextModeColour(fore, back, support);
+    Check(style.combination >= 0 && style.combination <= qv::kTerminalColourCombinations);
+    Check(style.fore >= 0 && style.fore < 16 && style.back >= 0 && style.back < 8);
+    Check(style.blink == (fore >= 16));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const qv::TerminalKeyCodes codes = SampleCodes();
+  for (std::size_t i = 0; i + 5 <= size; i += 5) {
+    const std::uint32_t value = data[i + 1] | (data[i + 2] << 8) | (data[i + 3] << 16) |
+                                (static_cast<std::uint32_t>(data[i + 4]) << 24);
+    CheckKey((data[i] & 1) != 0, value, codes);
+    CheckColour(value);
+  }
+  return 0;
+}
