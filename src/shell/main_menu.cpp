@@ -1,6 +1,7 @@
 #include "shell/main_menu.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/console.h"
 #include "platform/errors.h"
@@ -25,7 +26,7 @@ constexpr MenuEntry kMainMenu[] = {
 // The command-line mode that start-up hands a non-empty command line to.
 constexpr Operation kCommandLineMode = nullptr;  // ListReplace
 
-enum class Entry { kAfterError, kAfterEsc, kRedraw };
+enum class Entry { kAfterError, kAfterEsc };
 
 // Rows 1 to 24 of "░" in cGreen with the frame on top, as menus, banner and closing screen have.
 void DrawShadedBackground(int frameFore) {
@@ -93,32 +94,46 @@ void DrawMainMenu() {
   }
 }
 
-[[noreturn]] void RunMainMenu(Entry entry) {
-  for (;;) {
-    try {
-      ShellState& s = Shell();
-      if (entry == Entry::kAfterError) {
-        SetPalette(0);
-        s.sourceName.clear();
-        s.copyName.clear();
-        s.wordListName.clear();
-        s.lastSourceName.clear();
-      }
-      s.callMode = 0;
-      Color(s.cWhite, s.cBlack);
-      TheScreen().Clear();
-      RunMenuLoop();
-    } catch (const EscTrap&) {
-      entry = Entry::kAfterEsc;
-    } catch (const RuntimeError& error) {
-      entry = Entry::kAfterError;
-      try {
-        ErrorHandler(error.code());
-      } catch (const EscTrap&) {
-        // Esc at the error's key wait is that key.
-      }
-    }
+// Runs body; Esc and run-time errors (the error shown and acknowledged first) give the entry
+// point to continue at. Memory exhaustion is the run-time error "OUT of MEMORY".
+template <typename Body>
+Entry RunGuarded(Body body, Entry normal) {
+  int code = 0;
+  try {
+    body();
+    return normal;
+  } catch (const EscTrap&) {
+    return Entry::kAfterEsc;
+  } catch (const RuntimeError& error) {
+    code = error.code();
+  } catch (const std::bad_alloc&) {
+    code = kErrOutOfMemory;
   }
+  try {
+    ErrorHandler(code);
+  } catch (const EscTrap&) {
+    // Esc at the error's key wait is that key.
+  }
+  return Entry::kAfterError;
+}
+
+void EnterMainMenu(Entry entry) {
+  ShellState& s = Shell();
+  if (entry == Entry::kAfterError) {
+    SetPalette(0);
+    s.sourceName.clear();
+    s.copyName.clear();
+    s.wordListName.clear();
+    s.lastSourceName.clear();
+  }
+  s.callMode = 0;
+  Color(s.cWhite, s.cBlack);
+  TheScreen().Clear();
+  RunMenuLoop();
+}
+
+[[noreturn]] void RunMainMenu(Entry entry) {
+  for (;;) entry = RunGuarded([entry] { EnterMainMenu(entry); }, entry);
 }
 
 }  // namespace
@@ -206,23 +221,17 @@ void RunProgram(const StartOptions& options) {
   TheScreen().SetViewport(1, 25);
   SetPalette(0);
   s.commandLine = options.commandLine;
-  try {
-    if (!s.commandLine.empty()) {
-      if (kCommandLineMode != nullptr) kCommandLineMode();
-      s.errorCount = 1;
-    }
-    ShowBanner();
-    WaitKey();
-  } catch (const EscTrap&) {
-    RunMainMenu(Entry::kAfterEsc);
-  } catch (const RuntimeError& error) {
-    try {
-      ErrorHandler(error.code());
-    } catch (const EscTrap&) {
-      // Esc at the error's key wait is that key.
-    }
-  }
-  RunMainMenu(Entry::kAfterError);
+  const Entry entry = RunGuarded(
+      [&s] {
+        if (!s.commandLine.empty()) {
+          if (kCommandLineMode != nullptr) kCommandLineMode();
+          s.errorCount = 1;
+        }
+        ShowBanner();
+        WaitKey();
+      },
+      Entry::kAfterError);
+  RunMainMenu(entry);
 }
 
 }  // namespace qv

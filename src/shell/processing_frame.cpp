@@ -1,5 +1,7 @@
 #include "shell/processing_frame.h"
 
+#include <charconv>
+
 #include "platform/console.h"
 #include "platform/streams.h"
 #include "shell/file_naming.h"
@@ -47,8 +49,15 @@ LineStatus::LineStatus(int statusRow, std::string label)
     : row_(statusRow), prefix_("FILE <" + Shell().sourceName + label) {}
 
 void LineStatus::Show(std::int64_t count) {
-  HideCursor();
-  PrintAt(row_, 9, prefix_ + ListForm(count) + " ");
+  // Called for every line of files of gigabytes: no allocation here.
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, count).ptr;
+  Screen& screen = TheScreen();
+  screen.ShowCursor(false);
+  screen.PrintAt(row_, 9, prefix_);
+  screen.Print(count < 0 ? "" : " ");
+  screen.Print(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  screen.Print("  ");
   CheckEsc();
 }
 
