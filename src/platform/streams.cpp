@@ -65,8 +65,12 @@ bool ByteReader::ReadLine(std::string& line) {
     any = true;
     const char* start = buffer_.get() + pos_;
     const std::size_t avail = end_ - pos_;
-    std::size_t n = 0;
-    while (n < avail && start[n] != '\r' && start[n] != 26) ++n;
+    // Two memchr passes beat a byte loop several times over on long lines.
+    const void* cr = std::memchr(start, '\r', avail);
+    std::size_t n = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : avail;
+    if (const void* eof = std::memchr(start, 26, n)) {
+      n = static_cast<std::size_t>(static_cast<const char*>(eof) - start);
+    }
     line.append(start, n);
     pos_ += n;
     if (n == avail) continue;
