@@ -7,6 +7,7 @@ CASES = [
         name="banner",
         about="start-up to the banner's key wait, headless",
         args=["--headless", "--keys", ""],
+        until="wait",
         anchors=[["true"]],
         goal_ms=5,
         runs=51,

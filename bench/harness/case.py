@@ -6,6 +6,7 @@ against one or more anchors (standard tools doing the same job on the same input
 """
 
 import importlib.util
+import re
 import shlex
 import shutil
 from dataclasses import dataclass, field
@@ -87,6 +88,11 @@ class Case:
     goal_ms: float = None  # our median must stay below this
     timeout: float = 600.0  # seconds per single run
     status: int = 0  # our expected exit status
+    # How our run must end: "exit" the program ends by itself (Terminate, a batch run) with no
+    # key wait after the script's last key; "wait" the script is used up at a key wait (the run
+    # ends there with status 0); None no check (an Esc taken between processing steps is a
+    # key without a wait, which the check cannot tell).
+    until: str = "exit"
     topic: str = ""  # set by the loader from the file name
 
     @property
@@ -112,6 +118,15 @@ class Case:
             return self.keys
         return "\n".join(self.keys) + "\n"
 
+    def scripted_keys(self):
+        """The number of keys the script holds, or None when it is not known here."""
+        if self.args is None:
+            return count_keys(self.key_script() or "")
+        scripts = [v for k, v in zip(self.args, self.args[1:]) if k == "--keys"]
+        if "--keys-file" in self.args or not scripts:
+            return None
+        return sum(count_keys(s) for s in scripts)
+
     def our_args(self, key_file):
         if self.args is not None:
             return list(self.args)
@@ -121,6 +136,11 @@ class Case:
         if self.tail:
             args += ["--", *self.tail]
         return args
+
+
+def count_keys(script):
+    """Keys in the key notation: a <name> is one key, every other character one; line ends none."""
+    return len(re.findall(r"<[^<>\s]+>|[^\r\n]", script))
 
 
 class CaseError(Exception):
@@ -167,6 +187,8 @@ def _validate(case):
             raise CaseError(f"{case.id}: input {name} is not a generator input")
     if case.cp_input and case.cp_input not in case.inputs:
         raise CaseError(f"{case.id}: cp_input {case.cp_input} is not an input")
+    if case.until not in ("exit", "wait", None):
+        raise CaseError(f"{case.id}: until must be 'exit', 'wait' or None")
     if case.runs < 5:
         raise CaseError(f"{case.id}: runs must be at least 5")
     for anchor in case.anchor_list():

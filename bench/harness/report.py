@@ -97,10 +97,10 @@ def rows(result):
 
 
 def legend(runs):
-    counted = f"{runs} timed runs" if runs else "each case's timed runs (runs in the JSON)"
+    counted = f"{runs} timed runs" if runs else "each case's timed runs"
     return (
-        f"Times are medians of {counted} after a warm-up; x anchor and x cp are our\n"
-        "time divided by theirs (below 1: we are faster); peak MiB is our peak resident memory."
+        f"Times are medians of {counted} after a warm-up. x anchor and x cp are our time\n"
+        "divided by theirs (below 1: we are faster); peak MiB is our peak resident memory."
     )
 
 

@@ -114,9 +114,17 @@ def _contestants(case, ours):
 
 def _warm_up(case, work, contestants, env, logs):
     """One run of each through GNU time for the peak memory, without deleting the others'
-    outputs, so that they can be compared afterwards."""
+    outputs, so that they can be compared afterwards. Ours also writes a screen log, whose key
+    waits tell whether the script ended where the case says."""
     clean(work, case.deleted_before_runs())
-    for contestant in contestants:
+    ours, *others = contestants
+    screen_log = logs / f"{case.id}.screens"
+    argv, stdin, stdout, status = ours.commands[0]
+    logged_argv = [argv[0], "--screen-log", str(screen_log), *argv[1:]]
+    logged = Contestant(ours.label, [(logged_argv, stdin, stdout, status)], [])
+    _, ours.peak_kib = _run(case, logged, env, logs, logs / "peak.txt")
+    _check_ending(case, screen_log)
+    for contestant in others:
         _, contestant.peak_kib = _run(case, contestant, env, logs, logs / "peak.txt")
     for ours_file, anchor_file in case.same:
         for name in (ours_file, anchor_file):
@@ -128,6 +136,24 @@ def _warm_up(case, work, contestants, env, logs):
         problem = case.check(work)
         if problem:
             raise CaseError(problem)
+
+
+def _check_ending(case, screen_log):
+    keys = case.scripted_keys()
+    if case.until is None or keys is None:
+        return
+    with open(screen_log, encoding="utf-8", errors="replace") as log:
+        waits = sum(1 for line in log if line.startswith("=== wait "))
+    if case.until == "exit" and waits > keys:
+        raise CaseError(
+            f"the key script ({keys} keys) ran out at key wait {waits}: the program did not end"
+            f" by itself; see bench/run {case.id} --screens"
+        )
+    if case.until == "wait" and waits != keys + 1:
+        raise CaseError(
+            f"expected the script's {keys} keys to end at key wait {keys + 1}, the program"
+            f" waited {waits} times; see bench/run {case.id} --screens"
+        )
 
 
 def _run(case, contestant, env, logs, memory_file=None):
