@@ -1,0 +1,418 @@
+#include "line_tools/file_viewer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "platform/files.h"
+#include "platform/text_case.h"
+
+namespace qv {
+namespace {
+
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr char kTab = '\t';
+constexpr int kEofSign = 26;
+constexpr std::size_t kBlocksPerChunk = 16;
+
+constexpr std::array<std::uint8_t, 256> MakeViewMap() {
+  std::array<std::uint8_t, 256> map{};
+  for (int c = 0; c < 256; ++c) map[c] = static_cast<std::uint8_t>(c);
+  for (const int c : {0, 7, 10, 11, 13, 28, 29, 30, 31}) map[c] = 249;  // "∙"
+  map[12] = 220;                                                        // "▄"
+  return map;
+}
+
+constexpr std::array<std::uint8_t, 256> kViewMap = MakeViewMap();
+
+std::size_t CountCr(const char* bytes, std::size_t n) {
+  return static_cast<std::size_t>(std::count(bytes, bytes + n, kCr));
+}
+
+std::uint8_t Byte(char c) { return static_cast<std::uint8_t>(c); }
+
+}  // namespace
+
+void PrepareViewLine(std::string& line) {
+  const std::size_t n = std::min(line.size(), kViewWidth);
+  std::string out;
+  out.reserve(n + 8);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (line[i] == kTab) {
+      out.append(8 - out.size() % 8, ' ');
+    } else {
+      out.push_back(static_cast<char>(kViewMap[Byte(line[i])]));
+    }
+  }
+  if (out.size() > kViewWidth) out.resize(kViewWidth);
+  line = std::move(out);
+}
+
+LineIndex LineIndex::Build(ByteReader& source, std::size_t blockSize) {
+  LineIndex index;
+  index.blockSize_ = blockSize;
+  const std::size_t chunk = blockSize * kBlocksPerChunk;
+  std::vector<char> buffer(chunk);
+  source.Seek(0);
+  std::uint64_t offset = 0;
+  std::int64_t crs = 0;
+  std::int64_t lastCr = -1;
+  for (bool ended = false; !ended;) {
+    const std::size_t n = source.Read(buffer.data(), chunk);
+    if (n == 0) break;
+    std::size_t limit = n;
+    if (const void* eof = std::memchr(buffer.data(), kEofSign, n)) {
+      limit = static_cast<std::size_t>(static_cast<const char*>(eof) - buffer.data());
+      ended = true;
+    }
+    for (std::size_t block = 0; block < limit; block += blockSize) {
+      index.crBefore_.push_back(crs);
+      crs += static_cast<std::int64_t>(
+          CountCr(buffer.data() + block, std::min(blockSize, limit - block)));
+    }
+    if (const void* cr = memrchr(buffer.data(), kCr, limit)) {
+      lastCr = static_cast<std::int64_t>(offset) + (static_cast<const char*>(cr) - buffer.data());
+    }
+    offset += limit;
+  }
+  index.textEnd_ = offset;
+  // The text after the last CR (and its LF) is one more line when it holds anything.
+  auto tail = static_cast<std::uint64_t>(lastCr + 1);
+  if (lastCr >= 0 && tail < offset) {
+    source.Seek(tail);
+    if (source.Get() == kLf) ++tail;
+  }
+  index.lineCount_ = crs + (tail < offset ? 1 : 0);
+  return index;
+}
+
+std::uint64_t LineIndex::LineStart(ByteReader& source, std::int64_t n) const {
+  if (n <= 1) return 0;
+  const std::int64_t wanted = n - 1;  // the CR that ends line n - 1
+  const auto first = std::lower_bound(crBefore_.begin(), crBefore_.end(), wanted);
+  const auto block = static_cast<std::size_t>(first - crBefore_.begin()) - 1;
+  std::int64_t remaining = wanted - crBefore_[block];
+  std::uint64_t position = block * blockSize_;
+  source.Seek(position);
+  std::vector<char> buffer(std::min<std::size_t>(blockSize_ * kBlocksPerChunk, 1 << 16));
+  while (position < textEnd_) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), textEnd_ - position));
+    const std::size_t got = source.Read(buffer.data(), want);
+    if (got == 0) break;
+    const char* p = buffer.data();
+    const char* end = p + got;
+    while (const void* cr = std::memchr(p, kCr, static_cast<std::size_t>(end - p))) {
+      p = static_cast<const char*>(cr) + 1;
+      if (--remaining == 0) {
+        std::uint64_t start = position + static_cast<std::uint64_t>(p - buffer.data());
+        source.Seek(start);
+        if (start < textEnd_ && source.Get() == kLf) ++start;
+        return start;
+      }
+    }
+    position += got;
+  }
+  return textEnd_;
+}
+
+std::vector<std::string> ReadLinePrefixes(ByteReader& source, const LineIndex& index,
+                                          std::int64_t first, int count, std::size_t width) {
+  std::vector<std::string> lines;
+  std::int64_t n = std::max<std::int64_t>(first, 1);
+  const std::int64_t last = std::min(first + count - 1, index.LineCount());
+  if (n > last) return lines;
+  std::uint64_t position = index.LineStart(source, n);
+  for (;; ++n) {
+    source.Seek(position);
+    std::string text;
+    bool crSeen = false;
+    while (text.size() < width) {
+      const int c = source.Get();
+      if (c < 0 || c == kEofSign) break;
+      if (c == kCr) {
+        crSeen = true;
+        break;
+      }
+      text.push_back(static_cast<char>(c));
+    }
+    if (!crSeen && text.size() == width && source.Peek() == kCr) {
+      source.Get();
+      crSeen = true;
+    }
+    lines.push_back(std::move(text));
+    if (n == last) break;
+    if (crSeen) {
+      position = source.Position();
+      if (source.Peek() == kLf) ++position;
+    } else {
+      position = index.LineStart(source, n + 1);
+    }
+  }
+  return lines;
+}
+
+namespace {
+
+// Which bytes a pattern can never match in a line: CR and the EOF sign end lines, and a prepared
+// line holds no control code that PrepareViewLine replaces.
+bool MatchesNothing(std::string_view pattern, bool quickListing) {
+  for (const char c : pattern) {
+    const std::uint8_t b = Byte(c);
+    if (b == kCr || b == kEofSign) return true;
+    if (quickListing && (b == Byte(kTab) || kViewMap[b] != b)) return true;
+  }
+  return false;
+}
+
+// The search over the file's bytes. Matches are looked for in the text as a whole with a
+// case-folded Horspool scan; a candidate is then placed in its line by counting CRs, and kept
+// when it lies inside one line (and, in the quick listing, inside its first 80 characters).
+// Lines of the quick listing with a TAB among their first 80 characters are searched in their
+// prepared form instead, since the TAB moves what follows it.
+class Searcher {
+ public:
+  Searcher(ByteReader& source, const LineIndex& index, const SearchRequest& request)
+      : source_(source),
+        index_(index),
+        quick_(request.quickListing),
+        chunk_(std::max<std::size_t>(request.chunkSize, 1)),
+        from_(std::max<std::int64_t>(request.fromLine, 1)),
+        to_(std::min(request.toLine, index.LineCount())) {
+    const auto& upper = UpperTable();
+    for (int b = 0; b < 256; ++b) fold_[b] = quick_ ? upper[kViewMap[b]] : upper[b];
+    fold_[Byte(kCr)] = Byte(kCr);
+    fold_[Byte(kTab)] = quick_ ? Byte(kTab) : upper[Byte(kTab)];
+    for (const char c : request.text) pattern_.push_back(static_cast<char>(upper[Byte(c)]));
+    impossible_ = MatchesNothing(request.text, quick_);
+    const std::size_t m = pattern_.size();
+    shift_.fill(m);
+    for (std::size_t j = 0; j + 1 < m; ++j) {
+      for (int b = 0; b < 256; ++b) {
+        if (fold_[b] == Byte(pattern_[j])) shift_[b] = m - 1 - j;
+      }
+    }
+  }
+
+  std::optional<SearchHit> Run() {
+    if (from_ > to_ || impossible_) return std::nullopt;
+    if (pattern_.empty()) return FirstNonEmptyLine();
+    std::int64_t line = from_;
+    while (line <= to_) {
+      const Outcome outcome = ScanFrom(line);
+      if (outcome.hit) return outcome.hit;
+      if (outcome.restartLine == 0) break;
+      line = outcome.restartLine;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  struct Outcome {
+    std::optional<SearchHit> hit;
+    std::int64_t restartLine = 0;  // 0: the search is over
+  };
+
+  Outcome ScanFrom(std::int64_t line) {
+    lineNo_ = line;
+    lineStart_ = index_.LineStart(source_, line);
+    base_ = lineStart_;
+    buffer_.resize(chunk_ + pattern_.size() + 1);
+    length_ = counted_ = next_ = tabFrom_ = 0;
+    for (;;) {
+      if (!Refill()) return {};
+      if (lineNo_ > to_) return {};
+      for (;;) {
+        const std::size_t candidate = FindCandidate();
+        const std::size_t limit = candidate == kNone ? length_ : candidate;
+        if (quick_) {
+          if (std::optional<Outcome> tabbed = HandleTabs(limit)) {
+            if (tabbed->hit || tabbed->restartLine != -1) return *tabbed;
+            continue;
+          }
+        }
+        if (candidate == kNone) break;
+        CountTo(candidate);
+        if (lineNo_ > to_) return {};
+        if (std::optional<SearchHit> hit = Verify(candidate)) return {std::move(hit), 0};
+        next_ = candidate + 1;
+      }
+    }
+  }
+
+  // The next position from next_ where the folded pattern matches, or kNone.
+  std::size_t FindCandidate() {
+    const std::size_t m = pattern_.size();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());
+    const auto last = Byte(pattern_[m - 1]);
+    std::size_t i = next_;
+    while (i + m <= length_) {
+      const std::uint8_t c = bytes[i + m - 1];
+      if (fold_[c] == last) {
+        std::size_t j = 0;
+        while (j + 1 < m && fold_[bytes[i + j]] == Byte(pattern_[j])) ++j;
+        if (j + 1 >= m) {
+          next_ = i;
+          return i;
+        }
+      }
+      i += shift_[c];
+    }
+    next_ = i;
+    return kNone;
+  }
+
+  // Quick listing: TABs before limit. Returns nothing when there was none; an outcome with
+  // restartLine -1 when the scan goes on in this buffer.
+  std::optional<Outcome> HandleTabs(std::size_t limit) {
+    while (tabFrom_ < limit) {
+      const void* found = std::memchr(buffer_.data() + tabFrom_, kTab, limit - tabFrom_);
+      if (!found) break;
+      const auto tab = static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data());
+      CountTo(tab);
+      if (lineNo_ > to_) return Outcome{};
+      if (base_ + tab - lineStart_ >= kViewWidth) {
+        tabFrom_ = tab + 1;
+        continue;
+      }
+      if (std::optional<SearchHit> hit = SearchPreparedLine(lineNo_)) return Outcome{hit, 0};
+      // The rest of this line is done: go on after its end.
+      const void* cr = std::memchr(buffer_.data() + tab, kCr, length_ - tab);
+      if (!cr) {
+        if (lineNo_ + 1 > to_) return Outcome{};
+        return Outcome{std::nullopt, lineNo_ + 1};
+      }
+      const auto end = static_cast<std::size_t>(static_cast<const char*>(cr) - buffer_.data());
+      tabFrom_ = end + 1;
+      next_ = std::max(next_, end + 1);
+      return Outcome{std::nullopt, -1};
+    }
+    tabFrom_ = std::max(tabFrom_, limit);
+    return std::nullopt;
+  }
+
+  std::optional<SearchHit> Verify(std::size_t candidate) {
+    const std::uint64_t at = base_ + candidate;
+    if (at < lineStart_) return std::nullopt;  // the LF of a line end
+    const std::size_t column = static_cast<std::size_t>(at - lineStart_);
+    if (quick_ && column + pattern_.size() > kViewWidth) return std::nullopt;
+    SearchHit hit;
+    hit.line = lineNo_;
+    hit.column = column + 1;
+    hit.matched.assign(buffer_.data() + candidate, pattern_.size());
+    if (quick_) {
+      for (char& c : hit.matched) c = static_cast<char>(kViewMap[Byte(c)]);
+    }
+    hit.lineText = LineText(lineNo_);
+    return hit;
+  }
+
+  std::string LineText(std::int64_t line) {
+    std::string text = ReadLinePrefixes(source_, index_, line, 1).front();
+    if (quick_) PrepareViewLine(text);
+    return text;
+  }
+
+  std::optional<SearchHit> SearchPreparedLine(std::int64_t line) {
+    const std::string text = LineText(line);
+    const std::size_t m = pattern_.size();
+    for (std::size_t i = 0; i + m <= text.size(); ++i) {
+      std::size_t j = 0;
+      while (j < m && UpperChar(text[i + j]) == pattern_[j]) ++j;
+      if (j == m) return SearchHit{line, i + 1, text, text.substr(i, m)};
+    }
+    return std::nullopt;
+  }
+
+  std::optional<SearchHit> FirstNonEmptyLine() {
+    source_.Seek(index_.LineStart(source_, from_));
+    for (std::int64_t line = from_; line <= to_;) {
+      const int c = source_.Get();
+      if (c < 0 || c == kEofSign) break;
+      if (c != kCr) return SearchHit{line, 1, LineText(line), ""};
+      ++line;
+      if (source_.Peek() == kLf) source_.Get();
+    }
+    return std::nullopt;
+  }
+
+  // Counts the line ends before position end of the buffer.
+  void CountTo(std::size_t end) {
+    if (end <= counted_) return;
+    const char* start = buffer_.data() + counted_;
+    const std::size_t n = end - counted_;
+    if (const std::size_t crs = CountCr(start, n)) {
+      lineNo_ += static_cast<std::int64_t>(crs);
+      const auto cr = static_cast<std::size_t>(static_cast<const char*>(memrchr(start, kCr, n)) -
+                                               buffer_.data());
+      lineStart_ = base_ + cr + 1;
+      if (cr + 1 < length_ && buffer_[cr + 1] == kLf) ++lineStart_;
+    }
+    counted_ = end;
+  }
+
+  // Keeps what is still to be looked at and reads on; false at the text end.
+  bool Refill() {
+    if (length_ > 0) {
+      // A CR is counted only once the byte after it is in the buffer.
+      CountTo(std::min(next_, length_ - 1));
+      const std::size_t keep = std::min({next_, counted_, quick_ ? tabFrom_ : next_});
+      std::memmove(buffer_.data(), buffer_.data() + keep, length_ - keep);
+      base_ += keep;
+      length_ -= keep;
+      next_ -= keep;
+      counted_ -= keep;
+      tabFrom_ -= keep;
+    }
+    const std::uint64_t readFrom = base_ + length_;
+    if (readFrom >= index_.TextEnd()) return false;
+    const std::size_t want = static_cast<std::size_t>(
+        std::min<std::uint64_t>(buffer_.size() - length_, index_.TextEnd() - readFrom));
+    source_.Seek(readFrom);
+    const std::size_t got = source_.Read(buffer_.data() + length_, want);
+    length_ += got;
+    return got > 0;
+  }
+
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  ByteReader& source_;
+  const LineIndex& index_;
+  bool quick_;
+  std::size_t chunk_;
+  std::int64_t from_;
+  std::int64_t to_;
+  std::array<std::uint8_t, 256> fold_{};
+  std::array<std::size_t, 256> shift_{};
+  std::string pattern_;
+  bool impossible_ = false;
+  std::vector<char> buffer_;
+  std::uint64_t base_ = 0;  // file offset of buffer_[0]
+  std::size_t length_ = 0;
+  std::size_t counted_ = 0;  // CRs before this position are counted in lineNo_
+  std::size_t next_ = 0;     // the next candidate position to try
+  std::size_t tabFrom_ = 0;  // TABs before this position are handled
+  std::int64_t lineNo_ = 0;
+  std::uint64_t lineStart_ = 0;
+};
+
+}  // namespace
+
+std::optional<SearchHit> SearchLines(ByteReader& source, const LineIndex& index,
+                                     const SearchRequest& request) {
+  return Searcher(source, index, request).Run();
+}
+
+std::int64_t CountLines(const std::string& name) { return IndexLines(name).LineCount(); }
+
+LineIndex IndexLines(const std::string& name) {
+  CloseAllFiles();
+  const auto source = OpenInput(name);
+  LineIndex index = LineIndex::Build(*source);
+  source->CloseNow();
+  return index;
+}
+
+}  // namespace qv

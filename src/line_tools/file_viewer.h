@@ -1,0 +1,77 @@
+// The file viewer's work on the file: counting the text lines with an index of where they lie,
+// reading the lines a window shows, the search, and the quick listing's preparation of a line.
+// Lines follow the text rules: a line ends at CR, an LF right after the CR belongs to the line
+// end, and the first code 26 (or the physical end) ends the text. Reader errors pass through.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/streams.h"
+
+namespace qv {
+
+// The viewer's window height and width.
+inline constexpr int kViewRows = 21;
+inline constexpr std::size_t kViewWidth = 80;
+
+// Cuts a raw line to 80 characters and makes it displayable: codes 0, 7, 10, 11, 13 and 28 to
+// 31 become "∙", a form feed "▄", a TAB blanks up to the next stop of 8; then cuts to 80 again.
+void PrepareViewLine(std::string& line);
+
+// Where the text lines of a file lie. One pass over the file counts its lines and records, for
+// every block of bytes, how many line ends lie before it; any line is then found by reading at
+// most one block.
+class LineIndex {
+ public:
+  static constexpr std::size_t kDefaultBlockSize = 1 << 16;
+
+  // Reads source from its start to its text end. Requires: blockSize >= 1.
+  static LineIndex Build(ByteReader& source, std::size_t blockSize = kDefaultBlockSize);
+
+  std::int64_t LineCount() const { return lineCount_; }
+  // The offset of the first byte after the text.
+  std::uint64_t TextEnd() const { return textEnd_; }
+  // The offset at which line n starts. Requires: 1 <= n <= LineCount().
+  std::uint64_t LineStart(ByteReader& source, std::int64_t n) const;
+
+ private:
+  std::size_t blockSize_ = kDefaultBlockSize;
+  std::vector<std::int64_t> crBefore_;  // line-ending CRs before the start of each block
+  std::int64_t lineCount_ = 0;
+  std::uint64_t textEnd_ = 0;
+};
+
+// The first `width` characters of each existing line from first to first + count - 1 (lines
+// below 1 or above the count are left out).
+std::vector<std::string> ReadLinePrefixes(ByteReader& source, const LineIndex& index,
+                                          std::int64_t first, int count,
+                                          std::size_t width = kViewWidth);
+
+struct SearchRequest {
+  std::string text;  // compared without case distinction
+  std::int64_t fromLine = 1;
+  std::int64_t toLine = 0;
+  bool quickListing = false;  // lines are searched as PrepareViewLine makes them
+  std::size_t chunkSize = 1 << 20;
+};
+
+struct SearchHit {
+  std::int64_t line = 0;
+  std::size_t column = 0;  // 1-based
+  std::string lineText;    // the line's first 80 characters as searched
+  std::string matched;     // the matched piece as written in the line
+};
+
+// The first line from fromLine to toLine that holds the text, at its first position.
+std::optional<SearchHit> SearchLines(ByteReader& source, const LineIndex& index,
+                                     const SearchRequest& request);
+
+// Closes all files, then counts the text lines of the file.
+std::int64_t CountLines(const std::string& name);
+// Closes all files, then indexes the text lines of the file.
+LineIndex IndexLines(const std::string& name);
+
+}  // namespace qv
