@@ -15,7 +15,9 @@ class PipeOutput : public OutputChannel {
   explicit PipeOutput(const std::string& command) {
     // A print command that dies must be an error, not a signal that ends the program.
     std::signal(SIGPIPE, SIG_IGN);
-    pipe_ = ::popen(command.c_str(), "w");
+    // What the command says ("request id is ...") must not garble the screen.
+    const std::string quiet = "(" + command + ") >/dev/null 2>&1";
+    pipe_ = ::popen(quiet.c_str(), "w");
     if (pipe_ == nullptr) RaiseError(kErrDeviceFault);
   }
   ~PipeOutput() override {
