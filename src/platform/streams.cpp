@@ -152,6 +152,7 @@ void ByteWriter::FlushBuffer() {
 }
 
 void ByteWriter::Write(std::string_view bytes) {
+  if (bytes.empty()) return;  // an empty view may hold no pointer at all
   if (bytes.size() >= capacity_) {
     FlushBuffer();
     written_ += bytes.size();
