@@ -1,0 +1,53 @@
+// Direct replacement: reads the text lines of a source and writes each line with up to 12 search
+// texts replaced, CR LF after every line and no end-of-file mark. At each position the first
+// search text in entry order that matches and is accepted wins; replaced text is not searched
+// again. Progress is reported per line; the Esc trap and file errors pass through.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/streams.h"
+#include "search_replace/text_scan.h"
+
+namespace qv {
+
+inline constexpr int kMaxSearchPairs = 12;
+
+struct SearchPair {
+  std::string search;  // never empty
+  std::string replacement;
+};
+
+// One hit, as the verification sees it.
+struct DirectHit {
+  std::int64_t lineNumber = 0;
+  std::string_view line;     // the source line
+  std::size_t position = 0;  // of the hit in the line, from 1
+  int pair = 0;              // index into the pairs, from 0
+};
+
+struct DirectReplaceOptions {
+  std::vector<SearchPair> pairs;  // Requires: at most kMaxSearchPairs, in entry order
+  bool everywhere = true;
+  int start = 1;  // search range when not everywhere: hits that begin in start..end
+  int end = 32000;
+  bool stopAfterFirstHit = false;  // a line's first hit ends its search, replaced or not
+  bool caseSensitive = false;      // false: compared in upper case
+  // Asked for every hit when set; true replaces it, false lets the next pair try at the same
+  // position. Without it every hit is replaced.
+  std::function<bool(const DirectHit&)> verify;
+};
+
+// Returns the number of lines read.
+std::int64_t RunDirectReplace(const DirectReplaceOptions& options, ByteReader& source,
+                              ByteWriter& sink, const LineProgress& progress);
+
+// The choice between the direct replacement and the search list (main-menu choice 1).
+void SearchReplaceMenu();
+void DirectReplace();
+
+}  // namespace qv

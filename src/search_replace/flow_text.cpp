@@ -1,0 +1,121 @@
+#include "search_replace/flow_text.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace qv {
+namespace {
+
+constexpr char kParagraphSign = 20;
+constexpr int kAllBlanks = 10000;
+constexpr int kKeep = 1000;
+
+std::string_view TrimEnd(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return s.substr(0, n);
+}
+
+std::string_view TrimStart(std::string_view s, std::size_t most = std::string_view::npos) {
+  std::size_t i = 0;
+  while (i < s.size() && i < most && s[i] == ' ') ++i;
+  return s.substr(i);
+}
+
+bool IsCapital(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 'A' && u <= 'Z') || u == 142 || u == 153 || u == 154;  // plus Ä, Ö, Ü
+}
+
+// Appends what one control code (position p counts from 1) becomes.
+void AppendControl(const FlowTextOptions& o, char c, std::size_t p, std::string& out) {
+  if (c == '\n' || c == '\r') return;
+  if (c == kParagraphSign) {
+    if (o.paragraphSign == 0) out += c;
+    if (o.paragraphSign == kKeep) out += "\r\n";
+    return;
+  }
+  if (c == '\t') {
+    if (o.tab == kKeep) out += c;
+    if (o.tab > 0 && o.tab <= 80) out.append(static_cast<std::size_t>(o.tab), ' ');
+    return;
+  }
+  if (o.controlCodes != 1 || p < 3) out += c;
+}
+
+// Blank trimming and the character rules; the result lies in line or in work.
+std::string_view CleanLine(const FlowTextOptions& o, std::string_view line, std::string& work) {
+  if (o.trailingBlanks == 1) line = TrimEnd(line);
+  if (o.allLeadingBlanks == 1) line = TrimStart(line);
+  std::size_t i = FindControlCode(line.data(), 0, line.size());
+  std::string_view result = line;
+  if (i < line.size()) {
+    work.assign(line.data(), i);
+    while (i < line.size()) {
+      AppendControl(o, line[i], i + 1, work);
+      const std::size_t next = FindControlCode(line.data(), i + 1, line.size());
+      work.append(line.data() + i + 1, next - i - 1);
+      i = next;
+    }
+    result = work;
+  }
+  if (o.trailingBlanks == 1) result = TrimEnd(result);
+  if (o.leadingBlankLimit >= kAllBlanks) return TrimStart(result);
+  if (o.leadingBlankLimit > 0) {
+    return TrimStart(result, static_cast<std::size_t>(o.leadingBlankLimit));
+  }
+  return result;
+}
+
+class FlowWriter {
+ public:
+  FlowWriter(const FlowTextOptions& options, ByteWriter& sink) : o_(options), sink_(sink) {}
+
+  // Hyphen restore, added blank, hyphen removal, and the line end after short results.
+  void Put(std::string_view body) {
+    const bool dash = hyphenState_ == 1 && body.size() > 1 && IsCapital(body.front());
+    hyphenState_ = 0;
+    const std::size_t length = body.size() + (dash ? 1 : 0);
+    const char last = body.empty() ? '\0' : body.back();
+    bool blank = false;
+    if (o_.addBlank == 1 && length > 0) {
+      blank = last != '-' && last != '\n' && last != kParagraphSign && last != '\r' && last != ' ';
+    }
+    if (!blank && o_.hyphens == 1 && last == '-') {
+      body.remove_suffix(1);
+      hyphenState_ = 1;
+    }
+    if (dash) sink_.Put('-');
+    sink_.Write(body);
+    if (blank) sink_.Put(' ');
+    const std::size_t total = body.size() + (dash ? 1 : 0) + (blank ? 1 : 0);
+    const bool endsWithLf = !blank && !body.empty() && body.back() == '\n';
+    if (total <= 2 && !endsWithLf) sink_.Write("\r\n");
+  }
+
+ private:
+  const FlowTextOptions& o_;
+  ByteWriter& sink_;
+  int hyphenState_ = 0;  // 1: the previous line lost a final hyphen
+};
+
+}  // namespace
+
+std::int64_t RunFlowText(const FlowTextOptions& options, ByteReader& source, ByteWriter& sink,
+                         const LineProgress& progress) {
+  LineScanner lines(source);
+  FlowWriter writer(options, sink);
+  std::string work;
+  std::string_view line;
+  std::int64_t count = 0;
+  while (lines.Next(line)) {
+    ++count;
+    if (progress) progress(count);
+    writer.Put(CleanLine(options, line, work));
+  }
+  sink.Write("\r\n\x1a");
+  return count;
+}
+
+}  // namespace qv

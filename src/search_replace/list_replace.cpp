@@ -1,0 +1,231 @@
+#include "search_replace/list_replace.h"
+
+#include "platform/text_case.h"
+#include "search_replace/list_chunk.h"
+
+namespace qv {
+namespace {
+
+// Estimated index bytes per search-text byte (both tries) and per entry, for the budget.
+constexpr std::size_t kIndexBytesPerSearchByte = 48;
+constexpr std::size_t kIndexBytesPerEntry = 64;
+
+bool IsComment(std::string_view line) {
+  return line.size() >= 4 && UpperChar(line[0]) == 'R' && UpperChar(line[1]) == 'E' &&
+         UpperChar(line[2]) == 'M' && line[3] == ' ';
+}
+
+std::string_view TrimEndBlanks(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return s.substr(0, n);
+}
+
+bool BeginsWithBlank(std::string_view s) { return !s.empty() && s.front() == ' '; }
+bool EndsWithBlank(std::string_view s) { return !s.empty() && s.back() == ' '; }
+
+const std::uint8_t* Bytes(std::string_view s) {
+  return reinterpret_cast<const std::uint8_t*>(s.data());
+}
+
+template <bool kMapped>
+class ChunkMatcher {
+ public:
+  ChunkMatcher(const ListChunk& chunk, const CompareMap& map) : chunk_(chunk), map_(map) {}
+
+  std::size_t NextStart(std::string_view work, std::size_t p) const {
+    return chunk_.NextStart(work.data(), p, work.size());
+  }
+
+  bool Find(std::string_view work, std::size_t p, bool atSharedBlank, ListHit& hit) const {
+    const std::uint8_t* text = Bytes(work) + p;
+    const std::size_t n = work.size() - p;
+    const std::uint32_t direct = chunk_.FirstDirect<kMapped>(text, n, map_.data());
+    const std::uint32_t shared =
+        atSharedBlank ? chunk_.FirstShared<kMapped>(text, n, map_.data()) : SearchTrie::kNone;
+    if (direct == SearchTrie::kNone && shared == SearchTrie::kNone) return false;
+    // The whole search text is tried first, so it wins a tie.
+    hit = direct <= shared ? chunk_.Hit(direct, false) : chunk_.Hit(shared, true);
+    return true;
+  }
+
+ private:
+  const ListChunk& chunk_;
+  const CompareMap& map_;
+};
+
+template <bool kMapped>
+std::int64_t RunIndexed(const ListReplaceOptions& options, const ListChunk& chunk,
+                        LineScanner& lines, ByteWriter& sink, const LineProgress& progress) {
+  const CompareMap map = MakeCompareMap(options);
+  const ChunkMatcher<kMapped> matcher(chunk, map);
+  const LineCondition condition(options);
+  std::string padded;
+  std::string out;
+  std::string_view line;
+  std::int64_t count = 0;
+  while (lines.Next(line)) {
+    ++count;
+    if (progress) progress(count);
+    if (line.empty() || !condition.Holds(line)) {
+      sink.WriteLine(line);
+      continue;
+    }
+    const std::string_view work = PrepareLine(line, options.simulate, padded);
+    sink.WriteLine(ResolveLine(matcher, work, options.simulate, out));
+  }
+  return count;
+}
+
+}  // namespace
+
+std::optional<ListEntry> ParseListLine(std::string_view line, int marker) {
+  if (line.empty() || IsComment(line)) return std::nullopt;
+  ListEntry e;
+  e.search = TrimEndBlanks(line.substr(0, kSearchTextWidth));
+  if (marker >= 1 && marker <= 255 && e.search.size() > 1 &&
+      static_cast<std::uint8_t>(e.search.back()) == marker) {
+    e.search.remove_suffix(1);
+  }
+  if (line.size() > kSearchTextWidth) e.replacement = line.substr(kSearchTextWidth);
+  return e;
+}
+
+bool MapsBytes(const ListReplaceOptions& options) {
+  return !options.caseSensitive || options.simulate;
+}
+
+CompareMap MakeCompareMap(const ListReplaceOptions& options) {
+  CompareMap map = options.caseSensitive ? CompareMap{} : UpperTable();
+  if (options.caseSensitive) {
+    for (int b = 0; b < 256; ++b) map[b] = static_cast<std::uint8_t>(b);
+  }
+  if (options.simulate) map['\t'] = map[255] = ' ';
+  return map;
+}
+
+ListChunk::ListChunk(const ListReplaceOptions& options, std::uint64_t firstEntry)
+    : options_(options), firstEntry_(firstEntry) {}
+
+bool ListChunk::Full(const ListEntry& e) const {
+  if (stored_.empty()) return false;
+  const std::size_t data = arena_.size() + e.search.size() + e.replacement.size();
+  const std::size_t index = kIndexBytesPerSearchByte * (searchBytes_ + e.search.size()) +
+                            kIndexBytesPerEntry * (stored_.size() + 1);
+  return data + index > options_.indexBudget;
+}
+
+void ListChunk::Add(const ListEntry& e) {
+  Stored s{arena_.size(), e.search.size(), 0, e.replacement.size()};
+  if (options_.caseSensitive) {
+    arena_.append(e.search);
+  } else {
+    for (char c : e.search) arena_ += UpperChar(c);
+  }
+  s.replacement = arena_.size();
+  arena_.append(e.replacement);
+  stored_.push_back(s);
+  searchBytes_ += e.search.size();
+}
+
+void ListChunk::Build() {
+  std::vector<SearchTrie::Key> whole;
+  std::vector<SearchTrie::Key> shared;
+  whole.reserve(stored_.size());
+  for (std::uint32_t k = 0; k < stored_.size(); ++k) {
+    const std::string_view search = Search(stored_[k]);
+    whole.push_back({search, k});
+    if (BeginsWithBlank(search) && BeginsWithBlank(Replacement(stored_[k]))) {
+      shared.push_back({search.substr(1), k});
+    }
+  }
+  direct_ = SearchTrie(whole);
+  shared_ = SearchTrie(shared);
+  const CompareMap map = MakeCompareMap(options_);
+  for (int b = 0; b < 256; ++b) {
+    if (direct_.Begins(map[b])) starts_.Add(static_cast<std::uint8_t>(b));
+  }
+}
+
+ListHit ListChunk::Hit(std::uint32_t k, bool shared) const {
+  std::string_view search = Search(stored_[k]);
+  ListHit hit;
+  hit.entry = firstEntry_ + k;
+  hit.replacement = Replacement(stored_[k]);
+  if (shared) {
+    search.remove_prefix(1);
+    hit.replacement.remove_prefix(1);
+  }
+  hit.length = static_cast<std::uint32_t>(search.size());
+  hit.keepsBlank = options_.simulate && EndsWithBlank(search) && EndsWithBlank(hit.replacement);
+  return hit;
+}
+
+bool ListLoader::Fill(ListChunk& chunk) {
+  for (;;) {
+    if (!pending_) {
+      pendingOffset_ = list_.Position();
+      if (!list_.ReadLine(line_)) return false;
+    }
+    pending_ = false;
+    const std::optional<ListEntry> e = ParseListLine(line_, marker_);
+    if (!e) continue;
+    if (chunk.Full(*e)) {
+      pending_ = true;
+      return true;
+    }
+    chunk.Add(*e);
+  }
+}
+
+void ListLoader::Restart(std::uint64_t offset) {
+  list_.Seek(offset);
+  pending_ = false;
+}
+
+LineCondition::LineCondition(const ListReplaceOptions& options)
+    : text_(options.conditionCaseSensitive ? options.condition : ToUpper(options.condition)),
+      exact_(options.conditionCaseSensitive) {
+  if (text_.empty()) return;
+  for (int b = 0; b < 256; ++b) {
+    const char compared = exact_ ? static_cast<char>(b) : UpperChar(static_cast<char>(b));
+    if (compared == text_.front()) firsts_.Add(static_cast<std::uint8_t>(b));
+  }
+}
+
+bool LineCondition::Holds(std::string_view line) const {
+  if (text_.empty()) return true;
+  if (line.size() < text_.size()) return false;
+  const std::size_t last = line.size() - text_.size() + 1;  // positions where it may begin
+  for (std::size_t p = firsts_.Find(line.data(), 0, last); p < last;
+       p = firsts_.Find(line.data(), p + 1, last)) {
+    std::size_t k = 1;
+    while (k < text_.size() && (exact_ ? line[p + k] : UpperChar(line[p + k])) == text_[k]) {
+      ++k;
+    }
+    if (k == text_.size()) return true;
+  }
+  return false;
+}
+
+std::string_view PrepareLine(std::string_view line, bool simulate, std::string& buffer) {
+  if (!simulate) return line;
+  buffer.assign(1, ' ');
+  buffer.append(line);
+  buffer += ' ';
+  return buffer;
+}
+
+std::int64_t RunListReplace(const ListReplaceOptions& options, ByteReader& list, ByteReader& source,
+                            ByteWriter& sink, const LineProgress& progress) {
+  ListLoader loader(list, options.marker);
+  ListChunk first(options, 0);
+  const bool more = loader.Fill(first);
+  first.Build();
+  LineScanner lines(source);
+  if (more) return RunStreamingListReplace(options, first, loader, lines, sink, progress);
+  if (MapsBytes(options)) return RunIndexed<true>(options, first, lines, sink, progress);
+  return RunIndexed<false>(options, first, lines, sink, progress);
+}
+
+}  // namespace qv

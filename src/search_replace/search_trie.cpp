@@ -1,0 +1,86 @@
+#include "search_replace/search_trie.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace qv {
+namespace {
+
+// The keys of one node: order[lo, hi) share their first depth bytes.
+struct Span {
+  std::uint32_t lo;
+  std::uint32_t hi;
+  std::uint32_t depth;
+};
+
+}  // namespace
+
+SearchTrie::SearchTrie(const std::vector<Key>& keys) { Build(keys); }
+
+void SearchTrie::Build(const std::vector<Key>& keys) {
+  // Sorted texts put every node's keys side by side, the text ending at the node first; the
+  // stable sort keeps equal texts in entry order.
+  std::vector<std::uint32_t> order(keys.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&keys](std::uint32_t a, std::uint32_t b) {
+    return keys[a].text < keys[b].text;
+  });
+  auto text = [&](std::uint32_t k) { return keys[order[k]].text; };
+
+  std::vector<Span> spans{{0, static_cast<std::uint32_t>(keys.size()), 0}};
+  std::vector<std::uint32_t> own;  // the first entry ending exactly at each node
+  std::vector<std::uint16_t> children;
+  nodes_.assign(1, Node{});
+  std::vector<std::uint8_t> labels;
+  for (std::size_t i = 0; i < nodes_.size(); ++i) {
+    const Span span = spans[i];
+    std::uint32_t k = span.lo;
+    std::uint32_t first = kNone;
+    for (; k < span.hi && text(k).size() == span.depth; ++k) {
+      first = std::min(first, keys[order[k]].entry);
+    }
+    own.push_back(first);
+    const std::uint32_t best = std::min(first, nodes_[i].best);
+    labels.clear();
+    const auto firstChild = static_cast<std::uint32_t>(nodes_.size());
+    while (k < span.hi) {
+      const auto c = static_cast<std::uint8_t>(text(k)[span.depth]);
+      const std::uint32_t lo = k;
+      while (k < span.hi && static_cast<std::uint8_t>(text(k)[span.depth]) == c) ++k;
+      labels.push_back(c);
+      Node child;
+      child.best = best;
+      nodes_.push_back(child);
+      spans.push_back({lo, k, span.depth + 1});
+    }
+    Node& node = nodes_[i];
+    node.best = best;
+    node.firstChild = firstChild;
+    children.push_back(static_cast<std::uint16_t>(labels.size()));
+    if (labels.size() <= static_cast<std::size_t>(kSmall)) {
+      node.count = static_cast<std::uint8_t>(labels.size());
+      std::copy(labels.begin(), labels.end(), node.labels);
+      continue;
+    }
+    node.count = kDense;
+    const auto table = static_cast<std::uint32_t>(dense_.size() / 256);
+    std::memcpy(node.labels, &table, sizeof table);
+    dense_.resize(dense_.size() + 256, 0);
+    for (std::size_t slot = 0; slot < labels.size(); ++slot) {
+      dense_[table * 256u + labels[slot]] = static_cast<std::uint16_t>(slot + 1);
+    }
+  }
+  // Children follow their parent, so one backward pass sees every subtree complete.
+  for (std::size_t i = nodes_.size(); i-- > 0;) {
+    Node& node = nodes_[i];
+    for (std::uint32_t c = node.firstChild; c < node.firstChild + children[i]; ++c) {
+      node.bestBelow = std::min({node.bestBelow, own[c], nodes_[c].bestBelow});
+    }
+  }
+}
+
+std::size_t SearchTrie::MemoryUse() const {
+  return nodes_.size() * sizeof(Node) + dense_.size() * sizeof(std::uint16_t);
+}
+
+}  // namespace qv

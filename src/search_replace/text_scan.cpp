@@ -1,0 +1,152 @@
+#include "search_replace/text_scan.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace qv {
+namespace {
+
+constexpr std::size_t kMinChunk = 1;
+
+// The index of the lowest set bit of a non-zero mask.
+inline int LowestBit(unsigned mask) { return __builtin_ctz(mask); }
+
+std::size_t FindCrOrEof(const char* data, std::size_t from, std::size_t n) {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i eof = _mm_set1_epi8(26);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, eof));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask != 0) return i + LowestBit(mask);
+  }
+#endif
+  for (; i < n; ++i) {
+    if (data[i] == '\r' || data[i] == 26) return i;
+  }
+  return n;
+}
+
+}  // namespace
+
+LineScanner::LineScanner(ByteReader& source, std::size_t chunkSize)
+    : source_(source), buffer_(std::max(chunkSize, kMinChunk)) {}
+
+bool LineScanner::Fill() {
+  if (sourceEnded_) return false;
+  if (pos_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+  }
+  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  const std::size_t got = source_.Read(buffer_.data() + end_, buffer_.size() - end_);
+  if (got == 0) {
+    sourceEnded_ = true;
+    return false;
+  }
+  end_ += got;
+  return true;
+}
+
+bool LineScanner::Next(std::string_view& line) {
+  if (textEnded_) return false;
+  if (pendingLf_) {
+    if (pos_ == end_) Fill();
+    if (pos_ < end_ && buffer_[pos_] == '\n') ++pos_;
+    pendingLf_ = false;
+  }
+  std::size_t scanned = 0;  // bytes after pos_ already known to hold no line end
+  for (;;) {
+    const std::size_t i = FindCrOrEof(buffer_.data(), pos_ + scanned, end_);
+    if (i == end_) {
+      scanned = end_ - pos_;
+      if (Fill()) continue;
+      line = std::string_view(buffer_.data() + pos_, end_ - pos_);
+      pos_ = end_;
+      textEnded_ = true;
+      return !line.empty();
+    }
+    line = std::string_view(buffer_.data() + pos_, i - pos_);
+    pos_ = i + 1;
+    if (buffer_[i] == 26) {
+      textEnded_ = true;
+      return !line.empty();
+    }
+    if (pos_ < end_) {
+      if (buffer_[pos_] == '\n') ++pos_;
+    } else {
+      pendingLf_ = true;
+    }
+    return true;
+  }
+}
+
+void ByteSet::Add(std::uint8_t byte) {
+  if (member_[byte]) return;
+  member_[byte] = true;
+  if (count_ < kFew) few_[count_] = byte;
+  ++count_;
+}
+
+std::size_t ByteSet::Find(const char* data, std::size_t from, std::size_t n) const {
+  if (count_ == 0 || from >= n) return n;
+  if (count_ == 1) {
+    const void* hit = std::memchr(data + from, few_[0], n - from);
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - data) : n;
+  }
+  std::size_t i = from;
+#if defined(__SSE2__)
+  if (count_ <= kFew) {
+    // Unused lanes repeat the first member, so they never add a false hit.
+    const __m128i b0 = _mm_set1_epi8(static_cast<char>(few_[0]));
+    const __m128i b1 = _mm_set1_epi8(static_cast<char>(few_[1]));
+    const __m128i b2 = _mm_set1_epi8(static_cast<char>(count_ > 2 ? few_[2] : few_[0]));
+    const __m128i b3 = _mm_set1_epi8(static_cast<char>(count_ > 3 ? few_[3] : few_[0]));
+    for (; i + 16 <= n; i += 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, b0), _mm_cmpeq_epi8(x, b1)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(x, b2), _mm_cmpeq_epi8(x, b3)));
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+      if (mask != 0) return i + LowestBit(mask);
+    }
+  }
+#endif
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+  for (; i + 4 <= n; i += 4) {
+    if (member_[bytes[i]]) return i;
+    if (member_[bytes[i + 1]]) return i + 1;
+    if (member_[bytes[i + 2]]) return i + 2;
+    if (member_[bytes[i + 3]]) return i + 3;
+  }
+  for (; i < n; ++i) {
+    if (member_[bytes[i]]) return i;
+  }
+  return n;
+}
+
+std::size_t FindControlCode(const char* data, std::size_t from, std::size_t n) {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  // x < 32 exactly when min(x, 31) == x, in unsigned bytes.
+  const __m128i limit = _mm_set1_epi8(31);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(x, limit), x);
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(low));
+    if (mask != 0) return i + LowestBit(mask);
+  }
+#endif
+  for (; i < n; ++i) {
+    if (static_cast<std::uint8_t>(data[i]) < 32) return i;
+  }
+  return n;
+}
+
+}  // namespace qv

@@ -1,0 +1,65 @@
+// Fast scanning shared by the search and flow-text engines: text lines handed out as views into
+// a large read buffer (no copy per line), and searches for the next byte of a small set or the
+// next control code, a vector at a time. No screen, no shell; read failures pass through.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "platform/streams.h"
+
+namespace qv {
+
+// Called with the number of the line about to be processed (from 1). May raise the Esc trap.
+using LineProgress = std::function<void(std::int64_t)>;
+
+// The text lines of a reader, by the same rules as ByteReader::ReadLine: a line ends at CR, an
+// LF right after the CR belongs to the line end, the physical end or the first code 26 ends the
+// text, and a line cut by either counts only when it holds something.
+class LineScanner {
+ public:
+  explicit LineScanner(ByteReader& source, std::size_t chunkSize = kDefaultBufferSize);
+
+  // The next line without its line end; false when the text has ended. The view stays valid
+  // until the next call.
+  bool Next(std::string_view& line);
+
+ private:
+  // Moves the unread rest to the front, grows the buffer when the rest fills it, reads more.
+  // False when the source had nothing more.
+  bool Fill();
+
+  ByteReader& source_;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool sourceEnded_ = false;
+  bool textEnded_ = false;
+  bool pendingLf_ = false;  // the last line ended with the buffer's last byte, a CR
+};
+
+// A set of byte values with a search for the next member.
+class ByteSet {
+ public:
+  void Add(std::uint8_t byte);
+  bool Has(std::uint8_t byte) const { return member_[byte]; }
+  bool Empty() const { return count_ == 0; }
+
+  // The first index i in [from, n) with data[i] in the set, or n.
+  std::size_t Find(const char* data, std::size_t from, std::size_t n) const;
+
+ private:
+  static constexpr int kFew = 4;  // up to this many members are compared a vector at a time
+  std::array<bool, 256> member_{};
+  std::array<std::uint8_t, kFew> few_{};
+  int count_ = 0;
+};
+
+// The first index i in [from, n) with data[i] below 32, or n.
+std::size_t FindControlCode(const char* data, std::size_t from, std::size_t n);
+
+}  // namespace qv

@@ -1,0 +1,154 @@
+#include "search_replace/flow_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine_runner.h"
+#include "platform/cp437.h"
+
+namespace qv {
+namespace {
+
+using testing::RunEngine;
+
+struct FlowCase {
+  const char* name;
+  std::string input;
+  FlowTextOptions options;
+  std::string expected;
+};
+
+std::string Flow(const std::string& input, const FlowTextOptions& options) {
+  return RunEngine(input, [&](ByteReader& source, ByteWriter& sink, const LineProgress& p) {
+    RunFlowText(options, source, sink, p);
+  });
+}
+
+void RunCases(const std::vector<FlowCase>& cases) {
+  for (const FlowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Flow(c.input, c.options), c.expected);
+  }
+}
+
+TEST(FlowText, JoinsParagraphLinesAndKeepsShortLines) {
+  RunCases({
+      {"hyphen before small letter goes, before capital stays",
+       "a long-\r\nwinded text for East-\r\nWest talks\r\n\r\n",
+       {},
+       "a longwinded text for East-West talks \r\n\r\n\x1a"},
+      {"empty source still gets the closing codes", "", {}, "\r\n\x1a"},
+      {"empty line keeps its line end", "one\r\n\r\ntwo\r\n", {}, "one \r\ntwo \r\n\x1a"},
+      {"one character plus the added blank is short", "a\r\n", {}, "a \r\n\r\n\x1a"},
+      {"two characters plus the added blank are not short", "ab\r\n", {}, "ab \r\n\x1a"},
+      {"two characters without added blank are short", "ab\r\n", {.addBlank = 0}, "ab\r\n\r\n\x1a"},
+      {"LF without CR, unterminated last line", "one\ntwo", {}, "onetwo \r\n\x1a"},
+      {"text ends at code 26", "one\r\ntwo\x1athree\r\n", {}, "one two \r\n\x1a"},
+      {"blanks at both ends removed", "   one   \r\n", {}, "one \r\n\x1a"},
+  });
+}
+
+TEST(FlowText, HandlesHyphensAtLineEnds) {
+  RunCases({
+      {"hyphen before a one-character line is dropped and not restored",
+       "abc-\r\nX\r\n",
+       {},
+       "abcX \r\n\r\n\x1a"},
+      {"restored before an umlaut capital",
+       Cp("Nord-\r\nÖsterreich\r\n"),
+       {},
+       Cp("Nord-Österreich \r\n\x1a")},
+      {"not restored before a digit", "page-\r\n12 more\r\n", {}, "page12 more \r\n\x1a"},
+      {"hyphen option off keeps it and adds no blank",
+       "abc-\r\ndef\r\n",
+       {.hyphens = 0},
+       "abc-def \r\n\x1a"},
+      {"a lone hyphen line is removed and leaves a line end",
+       "-\r\nabc\r\n",
+       {},
+       "\r\nabc \r\n\x1a"},
+      {"hyphen state ends after an empty line", "abc-\r\n\r\nDef\r\n", {}, "abc\r\nDef \r\n\x1a"},
+  });
+}
+
+TEST(FlowText, TreatsTabsParagraphSignsAndControlCodes) {
+  RunCases({
+      {"TAB replaced by blanks that go with the leading blanks",
+       "\t\tabc\tdef\r\n",
+       {.tab = 4},
+       "abc    def \r\n\x1a"},
+      {"TAB kept", "a\tb\r\n", {.tab = 1000}, "a\tb \r\n\x1a"},
+      {"TAB removed", "a\tb\r\n", {.tab = 0}, "ab \r\n\x1a"},
+      {"paragraph sign removed", "abc\x14\r\n", {}, "abc \r\n\x1a"},
+      {"paragraph sign kept, no blank after it",
+       "abc\x14\r\n",
+       {.paragraphSign = 0},
+       "abc\x14\r\n\x1a"},
+      {"paragraph sign becomes CR LF, no blank and no second CR LF",
+       "abc\x14\r\ndef\r\n\x14\r\n",
+       {.paragraphSign = 1000},
+       "abc\r\ndef \r\n\r\n\x1a"},
+      {"form feed kept in positions 1 and 2, removed from 3",
+       "\x0c\x0c\x0cx\x0c\r\n",
+       {},
+       "\x0c\x0cx \r\n\x1a"},
+      {"positions count after the leading blanks are removed",
+       "  \x0c"
+       "ab\r\n",
+       {},
+       "\x0c"
+       "ab \r\n\x1a"},
+      {"control codes kept when the option is off",
+       "ab\x01\r\n",
+       {.controlCodes = 0},
+       "ab\x01 \r\n\x1a"},
+      {"bare LF inside a line dropped", "a\nbc\r\n", {}, "abc \r\n\x1a"},
+  });
+}
+
+TEST(FlowText, RemovesLeadingBlanksUpToTheLimit) {
+  RunCases({
+      {"limit of two",
+       "    abc\r\n",
+       {.allLeadingBlanks = 0, .leadingBlankLimit = 2},
+       "  abc \r\n\x1a"},
+      {"limit 0 keeps them",
+       "  abc\r\n",
+       {.allLeadingBlanks = 0, .leadingBlankLimit = 0},
+       "  abc \r\n\x1a"},
+      {"limit 10000 removes all",
+       "      abc\r\n",
+       {.allLeadingBlanks = 0, .leadingBlankLimit = 10000},
+       "abc \r\n\x1a"},
+      {"trailing blanks kept: no blank added", "abc  \r\n", {.trailingBlanks = 0}, "abc  \r\n\x1a"},
+  });
+}
+
+TEST(FlowText, HandlesLongAndBinaryLines) {
+  const std::string longLine(10 << 20, 'x');
+  std::string out;
+  auto source = ReaderOver(longLine + "\r\n");
+  auto sink = WriterInto(&out);
+  EXPECT_EQ(RunFlowText({}, *source, *sink, nullptr), 1);
+  sink->Close();
+  EXPECT_EQ(out, longLine + " \r\n\x1a");
+
+  // Codes below 32 stay only in positions 1 and 2; CR ends the first line, 26 the text.
+  std::string binary;
+  for (int b = 0; b < 256; ++b) binary += static_cast<char>(b);
+  EXPECT_EQ(Flow(binary, {}), std::string("\0\x01 \x0e\x0f \r\n\x1a", 9));
+  std::string high;
+  for (int b = 128; b < 256; ++b) high += static_cast<char>(b);
+  EXPECT_EQ(Flow(high, {}), high + " \r\n\x1a");
+}
+
+TEST(FlowText, LetsTheEscTrapThrough) {
+  testing::ExpectEscPassesThrough(
+      "a\r\nb\r\nc\r\n", 2,
+      [](ByteReader& s, ByteWriter& w, const LineProgress& p) { RunFlowText({}, s, w, p); });
+}
+
+}  // namespace
+}  // namespace qv
