@@ -74,4 +74,12 @@ std::int64_t CountLines(const std::string& name);
 // Closes all files, then indexes the text lines of the file.
 LineIndex IndexLines(const std::string& name);
 
+// The viewer: shows lines firstLine to lastLine of the file name, 21 at a time, with paging,
+// search and ruler. A lastLine of 0 is first set to the file's line count. The title names the
+// source slot's file. Decoration by callMode: 77 quick listing, 101 to 103 formatted listings.
+void ViewFile(const std::string& name, std::int64_t& firstLine, std::int64_t& lastLine);
+
+// The viewer's message for an empty range: "NO such LINES found in FILE!" and a key.
+void ShowNoSuchLines();
+
 }  // namespace qv

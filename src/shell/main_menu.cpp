@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "line_tools/file_output.h"
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/streams.h"
@@ -19,7 +20,7 @@ constexpr MenuEntry kMainMenu[] = {
     {'1', nullptr},  // SearchReplaceMenu
     {'2', nullptr},  // CreateWordList
     {'3', nullptr},  // FlowText
-    {'4', nullptr},  // FileOutput
+    {'4', FileOutput},
     {'7', MenuII},  {'8', UtilitiesMenu},
 };
 

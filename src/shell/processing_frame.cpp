@@ -45,8 +45,8 @@ void ShowHandling(int statusRow) {
   PrintAt(statusRow, 9, "FILE <" + Shell().sourceName + "> is handled ...");
 }
 
-LineStatus::LineStatus(int statusRow, std::string label)
-    : row_(statusRow), prefix_("FILE <" + Shell().sourceName + label) {}
+LineStatus::LineStatus(int statusRow, std::string label, std::string_view lead)
+    : row_(statusRow), prefix_(std::string(lead) + Shell().sourceName + label) {}
 
 void LineStatus::Show(std::int64_t count) {
   // Called for every line of files of gigabytes: no allocation here.

@@ -20,11 +20,12 @@ void CancelOperation();
 // Blanks the status row and prints "FILE <sourceName> is handled ..." at column 9.
 void ShowHandling(int statusRow);
 
-// The per-line status: "FILE <", sourceName, label, the count in list form and " " at column
-// 9 of the status row, cursor hidden; then the Esc check.
+// The per-line status: lead ("FILE <"), sourceName, label, the count in list form and " " at
+// column 9 of the status row, cursor hidden; then the Esc check.
 class LineStatus {
  public:
-  explicit LineStatus(int statusRow, std::string label = ">  :  LINE #");
+  explicit LineStatus(int statusRow, std::string label = ">  :  LINE #",
+                      std::string_view lead = "FILE <");
   void Show(std::int64_t count);
   // A progress callback for engines.
   std::function<void(std::int64_t)> Callback();
