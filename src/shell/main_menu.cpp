@@ -8,6 +8,9 @@
 #include "platform/errors.h"
 #include "platform/streams.h"
 #include "platform/text_case.h"
+#include "search_replace/direct_replace.h"
+#include "search_replace/flow_text.h"
+#include "search_replace/list_replace.h"
 #include "shell/error_handler.h"
 #include "shell/menu.h"
 #include "shell/screen_routines.h"
@@ -17,15 +20,9 @@ namespace qv {
 namespace {
 
 constexpr MenuEntry kMainMenu[] = {
-    {'1', nullptr},  // SearchReplaceMenu
-    {'2', nullptr},  // CreateWordList
-    {'3', nullptr},  // FlowText
-    {'4', FileOutput},
-    {'7', MenuII},  {'8', UtilitiesMenu},
+    {'1', SearchReplaceMenu}, {'2', nullptr},  // CreateWordList
+    {'3', FlowText},          {'4', FileOutput}, {'7', MenuII}, {'8', UtilitiesMenu},
 };
-
-// The command-line mode that start-up hands a non-empty command line to.
-constexpr Operation kCommandLineMode = nullptr;  // ListReplace
 
 enum class Entry { kAfterError, kAfterEsc };
 
@@ -225,7 +222,7 @@ void RunProgram(const StartOptions& options) {
   const Entry entry = RunGuarded(
       [&s] {
         if (!s.commandLine.empty()) {
-          if (kCommandLineMode != nullptr) kCommandLineMode();
+          ListReplace();  // the command-line mode; a batch run ends the program there
           s.errorCount = 1;
         }
         ShowBanner();
