@@ -1,6 +1,7 @@
 #include "word_lists/line_order.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/text_case.h"
@@ -38,6 +39,9 @@ std::uint64_t LineOrder::Prefix(std::string_view line) const {
     for (std::size_t i = 0; i < n; ++i) {
       prefix |= std::uint64_t{upper[static_cast<std::uint8_t>(line[i])]} << (56 - 8 * i);
     }
+  } else if (n == 8) {
+    std::memcpy(&prefix, line.data(), 8);
+    if constexpr (std::endian::native == std::endian::little) prefix = __builtin_bswap64(prefix);
   } else {
     for (std::size_t i = 0; i < n; ++i) {
       prefix |= std::uint64_t{static_cast<std::uint8_t>(line[i])} << (56 - 8 * i);

@@ -8,16 +8,25 @@ namespace qv {
 namespace {
 
 constexpr int kTapes = 8;
-// Lines looked at before deciding whether grouping equal lines pays.
-constexpr std::uint64_t kGroupingSample = 1 << 16;
+// Grouping equal lines pays unless most lines are distinct. The share is judged only after
+// enough lines, since a large vocabulary looks new at first; it is checked every so often.
+constexpr std::uint64_t kGroupingJudged = 1 << 20;
+constexpr std::uint64_t kGroupingCheck = 1 << 16;
 
-// A distinct line (or every line, when lines are not grouped): where it lies in the text, its
-// ordering prefix, and its identity in order of first appearance.
+// How a sorted item relates to the one before it.
+constexpr std::uint32_t kDiffers = 0;
+constexpr std::uint32_t kEqualKey = 1;   // compares equal, the bytes may differ
+constexpr std::uint32_t kSameBytes = 2;  // the same line
+
+// A distinct line (or every line, when lines are not grouped): where it lies in the text, the
+// ordering prefix at the sort's current depth, its identity in order of first appearance, and
+// after sorting how it relates to the item before it.
 struct Item {
   std::uint64_t prefix;
   std::uint32_t offset;
   std::uint32_t length;
   std::uint32_t id;
+  std::uint32_t tie;
 };
 
 // counts and lineItems are empty when every line is its own item.
@@ -59,61 +68,108 @@ std::uint64_t HashBytes(const char* p, std::size_t n) {
   }
   std::uint64_t v = 0;
   std::memcpy(&v, p, n);
-  h = (h ^ v) * 0x94D049BB133111EBull;
-  return h ^ (h >> 32);
+  h ^= v;
+  h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;
+  h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 33);
 }
 
-// Groups equal lines through a hash table. Gives up (false) when most lines are distinct, where
-// sorting the lines themselves is cheaper.
+// Groups equal lines through a hash table. A slot holds a line's first eight bytes, so that
+// short lines are found without leaving the table; the rest is compared against a compact copy
+// of the distinct lines, which stays in cache where the text would not. Gives up (false) when
+// most lines are distinct or the copy grows large: sorting the lines themselves is cheaper then.
 class LineGrouper {
  public:
   LineGrouper(std::string_view text, const LineOrder& order, bool keepLineItems)
-      : text_(text), order_(order), keepLineItems_(keepLineItems), slots_(1 << 12, 0) {}
+      : text_(text), order_(order), keepLineItems_(keepLineItems), slots_(1 << 12) {}
 
   bool Group(Catalogue& catalogue, std::uint64_t linesAtMost) {
     if (keepLineItems_) catalogue.lineItems.reserve(linesAtMost);
     std::uint64_t seen = 0;
     bool worthIt = true;
+    // Lines wait a few steps after their slot is prefetched, hiding the table's latency.
+    std::array<Pending, kAhead> pending;
     ForEachLine(text_, [&](std::size_t offset, std::size_t length) {
-      const std::uint32_t id = Find(catalogue, offset, length);
-      ++catalogue.counts[id];
-      if (keepLineItems_) catalogue.lineItems.push_back(id);
-      if (++seen % kGroupingSample == 0 && catalogue.items.size() * 2 > seen) worthIt = false;
+      Pending& next = pending[seen % kAhead];
+      if (seen >= kAhead) Count(catalogue, next);
+      next = {offset, length, HashBytes(text_.data() + offset, length)};
+      __builtin_prefetch(&slots_[next.hash & (slots_.size() - 1)]);
+      if (++seen % kGroupingCheck == 0) worthIt = WorthIt(catalogue, seen);
       return worthIt;
     });
+    for (std::uint64_t i = seen > kAhead ? seen - kAhead : 0; worthIt && i < seen; ++i) {
+      Count(catalogue, pending[i % kAhead]);
+    }
     return worthIt;
   }
 
  private:
-  std::uint32_t Find(Catalogue& catalogue, std::size_t offset, std::size_t length) {
-    const char* bytes = text_.data() + offset;
-    const std::uint64_t hash = HashBytes(bytes, length);
-    std::size_t slot = hash & (slots_.size() - 1);
-    for (; slots_[slot] != 0; slot = (slot + 1) & (slots_.size() - 1)) {
-      const Item& item = catalogue.items[slots_[slot] - 1];
-      if (hashes_[item.id] == hash && item.length == length &&
-          std::memcmp(text_.data() + item.offset, bytes, length) == 0) {
-        return item.id;
-      }
+  static constexpr std::size_t kAhead = 8;
+  struct Pending {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+    std::uint64_t hash = 0;
+  };
+
+  void Count(Catalogue& catalogue, const Pending& line) {
+    const std::uint32_t id = Find(catalogue, line.offset, line.length, line.hash);
+    ++catalogue.counts[id];
+    if (keepLineItems_) catalogue.lineItems.push_back(id);
+  }
+
+  struct Slot {
+    std::uint64_t head = 0;  // the first eight bytes, zero-padded
+    std::uint32_t length = 0;
+    std::uint32_t id = 0;  // item id + 1; 0 when free
+  };
+
+  bool WorthIt(const Catalogue& catalogue, std::uint64_t seen) const {
+    if (keys_.size() > text_.size() / 4 + kGroupingCheck) return false;
+    return seen < kGroupingJudged || catalogue.items.size() * 2 <= seen;
+  }
+
+  static std::uint64_t Head(std::string_view line) {
+    std::uint64_t head = 0;
+    std::memcpy(&head, line.data(), std::min<std::size_t>(line.size(), 8));
+    return head;
+  }
+
+  std::uint32_t Find(Catalogue& catalogue, std::size_t offset, std::size_t length,
+                     std::uint64_t hash) {
+    const std::string_view line = text_.substr(offset, length);
+    const std::uint64_t head = Head(line);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = hash & mask;
+    for (; slots_[slot].id != 0; slot = (slot + 1) & mask) {
+      const Slot& s = slots_[slot];
+      if (s.head != head || s.length != length) continue;
+      if (length <= 8 || KeyBytes(s.id - 1).substr(8) == line.substr(8)) return s.id - 1;
     }
     const auto id = static_cast<std::uint32_t>(catalogue.items.size());
-    catalogue.items.push_back({order_.Prefix(text_.substr(offset, length)),
-                               static_cast<std::uint32_t>(offset),
-                               static_cast<std::uint32_t>(length), id});
+    catalogue.items.push_back({order_.Prefix(line), static_cast<std::uint32_t>(offset),
+                               static_cast<std::uint32_t>(length), id, 0});
     catalogue.counts.push_back(0);
-    hashes_.push_back(hash);
-    slots_[slot] = id + 1;
+    keyOffsets_.push_back(keys_.size());
+    keys_.append(line);
+    slots_[slot] = {head, static_cast<std::uint32_t>(length), id + 1};
     if (catalogue.items.size() * 2 > slots_.size()) Grow();
     return id;
   }
 
+  std::string_view KeyBytes(std::uint32_t id) const {
+    const std::size_t end = id + 1 < keyOffsets_.size() ? keyOffsets_[id + 1] : keys_.size();
+    return std::string_view(keys_).substr(keyOffsets_[id], end - keyOffsets_[id]);
+  }
+
   void Grow() {
-    std::vector<std::uint32_t> bigger(slots_.size() * 2, 0);
+    std::vector<Slot> bigger(slots_.size() * 2);
     const std::size_t mask = bigger.size() - 1;
-    for (std::uint32_t id = 0; id < hashes_.size(); ++id) {
-      std::size_t slot = hashes_[id] & mask;
-      while (bigger[slot] != 0) slot = (slot + 1) & mask;
-      bigger[slot] = id + 1;
+    for (const Slot& s : slots_) {
+      if (s.id == 0) continue;
+      const std::string_view key = KeyBytes(s.id - 1);
+      std::size_t slot = HashBytes(key.data(), key.size()) & mask;
+      while (bigger[slot].id != 0) slot = (slot + 1) & mask;
+      bigger[slot] = s;
     }
     slots_.swap(bigger);
   }
@@ -121,13 +177,14 @@ class LineGrouper {
   std::string_view text_;
   const LineOrder& order_;
   bool keepLineItems_;
-  std::vector<std::uint32_t> slots_;  // item id + 1, 0 for a free slot
-  std::vector<std::uint64_t> hashes_;
+  std::vector<Slot> slots_;
+  std::vector<std::size_t> keyOffsets_;  // where each item's bytes start in keys_
+  std::string keys_;                     // the distinct lines, one after the other
 };
 
-Catalogue CatalogueLines(std::string_view text, const LineOrder& order) {
+Catalogue CatalogueLines(std::string_view text, const LineOrder& order, LineGrouping grouping) {
   const std::uint64_t linesAtMost = CountLinesAtMost(text);
-  {
+  if (grouping == LineGrouping::kTried) {
     Catalogue grouped;
     if (LineGrouper(text, order, order.mode() == 0).Group(grouped, linesAtMost)) return grouped;
   }
@@ -137,56 +194,125 @@ Catalogue CatalogueLines(std::string_view text, const LineOrder& order) {
     const auto id = static_cast<std::uint32_t>(plain.items.size());
     plain.items.push_back({order.Prefix(text.substr(offset, length)),
                            static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length),
-                           id});
+                           id, 0});
     return true;
   });
   return plain;
 }
 
-class ItemOrder {
- public:
-  ItemOrder(std::string_view text, const LineOrder& order) : text_(text), order_(order) {}
+std::string_view View(std::string_view text, const Item& item) {
+  return text.substr(item.offset, item.length);
+}
 
-  int Compare(const Item& a, const Item& b) const {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
-    const std::size_t from = std::min<std::size_t>({8, a.length, b.length});
-    return order_.CompareFrom(View(a), View(b), from);
+// An in-place radix sort on the prefix byte at shift, then on the following bytes; small ranges
+// go to a comparison sort.
+void SortByPrefix(Item* first, Item* last, int shift) {
+  constexpr std::ptrdiff_t kSmall = 64;
+  if (last - first <= kSmall || shift < 0) {
+    std::sort(first, last, [](const Item& a, const Item& b) { return a.prefix < b.prefix; });
+    return;
   }
-  bool operator()(const Item& a, const Item& b) const { return Compare(a, b) < 0; }
-  std::string_view View(const Item& item) const { return text_.substr(item.offset, item.length); }
+  std::array<std::size_t, 256> count{};
+  for (const Item* i = first; i != last; ++i) ++count[(i->prefix >> shift) & 0xFF];
+  std::array<Item*, 256> next{};
+  std::array<Item*, 256> end{};
+  Item* start = first;
+  for (int b = 0; b < 256; ++b) {
+    next[b] = start;
+    start += count[b];
+    end[b] = start;
+  }
+  for (int b = 0; b < 256; ++b) {
+    while (next[b] != end[b]) {
+      const int target = static_cast<int>((next[b]->prefix >> shift) & 0xFF);
+      if (target == b) {
+        ++next[b];
+      } else {
+        std::swap(*next[b], *next[target]++);
+      }
+    }
+  }
+  for (int b = 0; b < 256; ++b) {
+    Item* bucket = end[b] - count[b];
+    if (count[b] > 1) SortByPrefix(bucket, end[b], shift - 8);
+  }
+}
+
+// A multikey sort: items by their eight-byte prefix, then each group of equal prefixes by the
+// next eight bytes, and so on; the bytes are read once per level rather than per comparison.
+class ItemSorter {
+ public:
+  ItemSorter(std::string_view text, const LineOrder& order) : text_(text), order_(order) {}
+
+  void Sort(Item* first, Item* last, std::size_t depth) const {
+    SortByPrefix(first, last, 56);
+    for (Item* group = first; group != last;) {
+      Item* end = group + 1;
+      while (end != last && end->prefix == group->prefix) ++end;
+      if (end - group > 1) SortGroup(group, end, depth + 8);
+      group = end;
+    }
+  }
 
  private:
+  // Items ending within the bytes compared so far are the smaller, shorter first, and equal
+  // when as long.
+  void SortGroup(Item* first, Item* last, std::size_t covered) const {
+    if (AllSameBytes(first, last)) {
+      for (Item* i = first + 1; i != last; ++i) i->tie = kSameBytes;
+      return;
+    }
+    Item* longer = std::partition(first, last, [&](const Item& i) { return i.length <= covered; });
+    std::sort(first, longer, [](const Item& a, const Item& b) { return a.length < b.length; });
+    const std::uint32_t equal = order_.mode() == 1 ? kSameBytes : kEqualKey;
+    for (Item* i = first; i != longer; ++i) {
+      i->tie = i != first && i[-1].length == i->length ? equal : kDiffers;
+    }
+    if (longer == last) return;
+    for (Item* i = longer; i != last; ++i)
+      i->prefix = order_.Prefix(View(text_, *i).substr(covered));
+    Sort(longer, last, covered);
+  }
+
+  // Repeated lines are common; finding them at once spares reading them level by level.
+  bool AllSameBytes(const Item* first, const Item* last) const {
+    const std::string_view bytes = View(text_, *first);
+    for (const Item* i = first + 1; i != last; ++i) {
+      if (View(text_, *i) != bytes) return false;
+    }
+    return true;
+  }
+
   std::string_view text_;
   const LineOrder& order_;
 };
 
 // Whether every two lines that compare equal are the same bytes, so that their order cannot
 // be seen. Requires: items sorted.
-bool TiesInvisible(const std::vector<Item>& items, const ItemOrder& order) {
+bool TiesInvisible(const std::vector<Item>& items, std::string_view text) {
   for (std::size_t p = 1; p < items.size(); ++p) {
-    if (order.Compare(items[p - 1], items[p]) == 0 &&
-        order.View(items[p - 1]) != order.View(items[p])) {
+    if (items[p].tie == kEqualKey && View(text, items[p - 1]) != View(text, items[p])) {
       return false;
     }
   }
   return true;
 }
 
-void WriteItems(const Catalogue& catalogue, const ItemOrder& order, ByteWriter& out) {
+void WriteItems(const Catalogue& catalogue, std::string_view text, ByteWriter& out) {
   for (const Item& item : catalogue.items) {
-    const std::string_view line = order.View(item);
+    const std::string_view line = View(text, item);
     const std::uint32_t repeat = catalogue.counts.empty() ? 1 : catalogue.counts[item.id];
     for (std::uint32_t r = 0; r < repeat; ++r) out.WriteLine(line);
   }
 }
 
 // Elements in file order: the rank of the line's key and the sorted position of its item.
-std::vector<std::uint64_t> RankedElements(Catalogue& catalogue, const ItemOrder& order) {
+std::vector<std::uint64_t> RankedElements(const Catalogue& catalogue) {
   const auto& items = catalogue.items;
   std::vector<std::uint64_t> codes(items.size());
   std::uint64_t rank = 0;
   for (std::size_t p = 0; p < items.size(); ++p) {
-    if (p > 0 && order.Compare(items[p - 1], items[p]) != 0) ++rank;
+    if (p > 0 && items[p].tie == kDiffers) ++rank;
     codes[items[p].id] = rank << 32 | p;
   }
   if (catalogue.lineItems.empty()) return codes;
@@ -195,13 +321,13 @@ std::vector<std::uint64_t> RankedElements(Catalogue& catalogue, const ItemOrder&
   return elements;
 }
 
-void WriteBySimulation(Catalogue& catalogue, const ItemOrder& order, ByteWriter& out) {
-  std::vector<std::uint64_t> elements = RankedElements(catalogue, order);
+void WriteBySimulation(Catalogue& catalogue, std::string_view text, ByteWriter& out) {
+  std::vector<std::uint64_t> elements = RankedElements(catalogue);
   std::vector<std::uint32_t>().swap(catalogue.lineItems);
   std::vector<std::uint32_t>().swap(catalogue.counts);
   std::vector<std::uint64_t> scratch;
   SimulateTapeMerge(elements, scratch);
-  for (const std::uint64_t e : elements) out.WriteLine(order.View(catalogue.items[e & 0xFFFFFFFF]));
+  for (const std::uint64_t e : elements) out.WriteLine(View(text, catalogue.items[e & 0xFFFFFFFF]));
 }
 
 std::uint32_t Rank(std::uint64_t element) { return static_cast<std::uint32_t>(element >> 32); }
@@ -213,7 +339,7 @@ std::array<std::size_t, kTapes + 1> Distribute(const std::vector<std::uint64_t>&
   int tape = 0;
   std::uint32_t previous = 0;  // the empty line: nothing is smaller
   for (const std::uint64_t e : elements) {
-    if (Rank(e) < previous) tape = (tape + 1) % kTapes;
+    tape = (tape + (Rank(e) < previous)) % kTapes;
     previous = Rank(e);
     ++begin[tape + 1];
   }
@@ -223,11 +349,24 @@ std::array<std::size_t, kTapes + 1> Distribute(const std::vector<std::uint64_t>&
   tape = 0;
   previous = 0;
   for (const std::uint64_t e : elements) {
-    if (Rank(e) < previous) tape = (tape + 1) % kTapes;
+    tape = (tape + (Rank(e) < previous)) % kTapes;
     previous = Rank(e);
     scratch[put[tape]++] = e;
   }
   return begin;
+}
+
+// The smallest rank that takes the next element away from tape `chosen`: a lower tape wins a
+// tie, a higher one loses it.
+std::uint64_t TakeOverBound(const std::vector<std::uint64_t>& scratch,
+                            const std::array<std::size_t, kTapes>& pos,
+                            const std::array<bool, kTapes>& inRun, int chosen) {
+  std::uint64_t bound = std::uint64_t{1} << 33;
+  for (int k = 0; k < kTapes; ++k) {
+    if (!inRun[k] || k == chosen) continue;
+    bound = std::min<std::uint64_t>(bound, Rank(scratch[pos[k]]) + (k > chosen ? 1 : 0));
+  }
+  return bound;
 }
 
 // One merge: cycles of one run from every tape that still has lines; the smallest head wins,
@@ -247,11 +386,9 @@ int MergeTapes(const std::vector<std::uint64_t>& scratch,
   std::size_t out = 0;
   for (;;) {
     int chosen = -1;
-    std::uint32_t best = 0;
     for (int k = 0; k < kTapes; ++k) {
-      if (inRun[k] && (chosen < 0 || best > Rank(scratch[pos[k]]))) {
+      if (inRun[k] && (chosen < 0 || Rank(scratch[pos[chosen]]) > Rank(scratch[pos[k]]))) {
         chosen = k;
-        best = Rank(scratch[pos[k]]);
       }
     }
     if (chosen < 0) {
@@ -262,19 +399,35 @@ int MergeTapes(const std::vector<std::uint64_t>& scratch,
       continue;
     }
     cycleEnded = false;
-    elements[out++] = scratch[pos[chosen]++];
-    if (pos[chosen] == begin[chosen + 1]) {
-      inRun[chosen] = hasLines[chosen] = false;
-    } else if (Rank(scratch[pos[chosen]]) < best) {
-      inRun[chosen] = false;
+    // The chosen tape keeps winning while its run goes on below the other heads.
+    const std::uint64_t bound = TakeOverBound(scratch, pos, inRun, chosen);
+    std::size_t p = pos[chosen];
+    const std::size_t end = begin[chosen + 1];
+    for (;;) {
+      const std::uint32_t written = Rank(scratch[p]);
+      elements[out++] = scratch[p++];
+      if (p == end) {
+        inRun[chosen] = hasLines[chosen] = false;
+        break;
+      }
+      if (Rank(scratch[p]) < written) {
+        inRun[chosen] = false;
+        break;
+      }
+      if (Rank(scratch[p]) >= bound) break;
     }
+    pos[chosen] = p;
   }
 }
 
 }  // namespace
 
 std::uint64_t CountLinesAtMost(std::string_view text) {
-  return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\r')) + 1;
+  std::uint64_t lines = 1;
+  for (const char *p = text.data(), *end = p + text.size();; ++p, ++lines) {
+    p = static_cast<const char*>(std::memchr(p, '\r', end - p));
+    if (p == nullptr) return lines;
+  }
 }
 
 void SimulateTapeMerge(std::vector<std::uint64_t>& elements, std::vector<std::uint64_t>& scratch) {
@@ -285,7 +438,8 @@ void SimulateTapeMerge(std::vector<std::uint64_t>& elements, std::vector<std::ui
   }
 }
 
-void SortLinesInMemory(std::string_view text, const LineOrder& order, ByteWriter& out) {
+void SortLinesInMemory(std::string_view text, const LineOrder& order, ByteWriter& out,
+                       LineGrouping grouping) {
   text = TextPart(text);
   if (!order.Orders()) {
     ForEachLine(text, [&](std::size_t offset, std::size_t length) {
@@ -294,13 +448,13 @@ void SortLinesInMemory(std::string_view text, const LineOrder& order, ByteWriter
     });
     return;
   }
-  Catalogue catalogue = CatalogueLines(text, order);
-  const ItemOrder itemOrder(text, order);
-  std::sort(catalogue.items.begin(), catalogue.items.end(), itemOrder);
-  if (order.mode() == 1 || TiesInvisible(catalogue.items, itemOrder)) {
-    WriteItems(catalogue, itemOrder, out);
+  Catalogue catalogue = CatalogueLines(text, order, grouping);
+  auto& items = catalogue.items;
+  ItemSorter(text, order).Sort(items.data(), items.data() + items.size(), 0);
+  if (order.mode() == 1 || TiesInvisible(items, text)) {
+    WriteItems(catalogue, text, out);
   } else {
-    WriteBySimulation(catalogue, itemOrder, out);
+    WriteBySimulation(catalogue, text, out);
   }
 }
 

@@ -18,9 +18,14 @@ inline constexpr std::uint64_t kMemoryPerLine = 40;
 // Number of lines of text by the text rules, at most (every CR ends one, plus a last one).
 std::uint64_t CountLinesAtMost(std::string_view text);
 
+// Whether equal lines are first gathered through a hash table. Tried, it stops as soon as most
+// lines prove distinct, where sorting the lines themselves is cheaper. The result is the same.
+enum class LineGrouping { kTried, kNever };
+
 // Writes the lines of text, read by the text rules, in the merge's order, each with CR LF.
 // Requires: text shorter than 4 GiB.
-void SortLinesInMemory(std::string_view text, const LineOrder& order, ByteWriter& out);
+void SortLinesInMemory(std::string_view text, const LineOrder& order, ByteWriter& out,
+                       LineGrouping grouping = LineGrouping::kTried);
 
 // Elements are a rank (high 32 bits) and an identity (low 32 bits), in file order. Reorders them
 // as the eight-tape natural merge does, comparing ranks only. scratch is working space.

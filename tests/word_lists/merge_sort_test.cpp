@@ -11,6 +11,8 @@
 #include "platform/streams.h"
 #include "platform/text_case.h"
 #include "scratch_dir.h"
+#include "word_lists/line_order.h"
+#include "word_lists/memory_sort.h"
 
 namespace qv {
 namespace {
@@ -96,8 +98,11 @@ std::string RandomText(std::mt19937& random, int lines) {
   static const std::string kAlphabet = {'a', 'A', 'b', 'B', 'z', '\x81', '\x9a', ' ', '\n'};
   std::string text;
   for (int i = 0; i < lines; ++i) {
-    const int length = static_cast<int>(random() % 5);
-    for (int c = 0; c < length; ++c) text += kAlphabet[random() % kAlphabet.size()];
+    // Long lines from few letters share their first bytes and repeat.
+    const bool longLine = random() % 4 == 0;
+    const int length = static_cast<int>(longLine ? 7 + random() % 12 : random() % 5);
+    const std::size_t letters = longLine ? 3 : kAlphabet.size();
+    for (int c = 0; c < length; ++c) text += kAlphabet[random() % letters];
     const bool last = i + 1 == lines;
     if (last && random() % 2 == 0) break;
     text += random() % 4 == 0 ? "\r" : "\r\n";
@@ -130,21 +135,35 @@ const SortRun kDiskRuns[] = {
     {"disk, buffer 2", 1, 2},           {"disk, buffer 7", 1, 7},
 };
 
+std::string SortInMemory(const std::string& bytes, int mode, LineGrouping grouping) {
+  std::string out;
+  auto writer = WriterInto(&out);
+  SortLinesInMemory(bytes, LineOrder(mode), *writer, grouping);
+  writer->Close();
+  return out;
+}
+
+// The in-memory sort with and without grouping equal lines, and the whole file sort in memory
+// and on disk, against the model.
+void ExpectLikeTheModel(const std::string& text, int mode, bool alsoOnDisk) {
+  const std::string expected = LiteralTapeModel(mode).Sort(text);
+  EXPECT_EQ(SortInMemory(text, mode, LineGrouping::kTried), expected) << "grouped";
+  EXPECT_EQ(SortInMemory(text, mode, LineGrouping::kNever), expected) << "not grouped";
+  if (!alsoOnDisk) return;
+  EXPECT_EQ(SortWith(text, mode, kMemory), expected) << kMemory.name;
+  for (const SortRun& run : kDiskRuns) EXPECT_EQ(SortWith(text, mode, run), expected) << run.name;
+}
+
 TEST(MergeSortFile, MatchesTheLiteralEightTapesOnRandomInputs) {
   ScratchDir dir;
   std::mt19937 random(20240601);
-  for (int trial = 0; trial < 120; ++trial) {
+  for (int trial = 0; trial < 300; ++trial) {
     const int lines = trial < 20 ? trial : static_cast<int>(random() % 400);
     const std::string text = RandomText(random, lines);
     for (const int mode : {0, 1}) {
       SCOPED_TRACE("trial " + std::to_string(trial) + ", mode " + std::to_string(mode));
-      const std::string expected = LiteralTapeModel(mode).Sort(text);
-      EXPECT_EQ(SortWith(text, mode, kMemory), expected) << kMemory.name;
-      // The disk runs read byte by byte in places, so only some trials take them.
-      if (trial % 32 != 5) continue;
-      for (const SortRun& run : kDiskRuns) {
-        EXPECT_EQ(SortWith(text, mode, run), expected) << run.name;
-      }
+      // The file runs read byte by byte in places, so only some trials take them.
+      ExpectLikeTheModel(text, mode, trial % 64 == 5);
     }
   }
 }
@@ -159,11 +178,7 @@ TEST(MergeSortFile, MatchesTheLiteralEightTapesOnManyCaseEqualLines) {
     const int lines = 50 + static_cast<int>(random() % 3000);
     for (int i = 0; i < lines; ++i) text += std::string(kVariants[random() % 8]) + "\r\n";
     SCOPED_TRACE("trial " + std::to_string(trial));
-    const std::string expected = LiteralTapeModel(0).Sort(text);
-    EXPECT_EQ(SortWith(text, 0, kMemory), expected);
-    if (trial % 10 == 0) {
-      EXPECT_EQ(SortWith(text, 0, kDiskRuns[1]), expected);
-    }
+    ExpectLikeTheModel(text, 0, trial == 0);
   }
 }
 
