@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "line_tools/byte_scan.h"
 #include "platform/files.h"
 #include "platform/text_case.h"
 
@@ -15,7 +16,7 @@ constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char kTab = '\t';
 constexpr int kEofSign = 26;
-constexpr std::size_t kBlocksPerChunk = 16;
+constexpr std::size_t kBlocksPerChunk = 4;
 
 constexpr std::array<std::uint8_t, 256> MakeViewMap() {
   std::array<std::uint8_t, 256> map{};
@@ -27,9 +28,7 @@ constexpr std::array<std::uint8_t, 256> MakeViewMap() {
 
 constexpr std::array<std::uint8_t, 256> kViewMap = MakeViewMap();
 
-std::size_t CountCr(const char* bytes, std::size_t n) {
-  return static_cast<std::size_t>(std::count(bytes, bytes + n, kCr));
-}
+std::size_t CountCr(const char* bytes, std::size_t n) { return CountByte(bytes, n, kCr); }
 
 std::uint8_t Byte(char c) { return static_cast<std::uint8_t>(c); }
 
@@ -409,7 +408,7 @@ std::int64_t CountLines(const std::string& name) { return IndexLines(name).LineC
 
 LineIndex IndexLines(const std::string& name) {
   CloseAllFiles();
-  const auto source = OpenInput(name);
+  const auto source = OpenInput(name, kStreamBufferSize);
   LineIndex index = LineIndex::Build(*source);
   source->CloseNow();
   return index;

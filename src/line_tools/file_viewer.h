@@ -26,7 +26,7 @@ void PrepareViewLine(std::string& line);
 // most one block.
 class LineIndex {
  public:
-  static constexpr std::size_t kDefaultBlockSize = 1 << 16;
+  static constexpr std::size_t kDefaultBlockSize = 1 << 14;
 
   // Reads source from its start to its text end. Requires: blockSize >= 1.
   static LineIndex Build(ByteReader& source, std::size_t blockSize = kDefaultBlockSize);
@@ -55,7 +55,7 @@ struct SearchRequest {
   std::int64_t fromLine = 1;
   std::int64_t toLine = 0;
   bool quickListing = false;  // lines are searched as PrepareViewLine makes them
-  std::size_t chunkSize = 1 << 20;
+  std::size_t chunkSize = 1 << 16;
 };
 
 struct SearchHit {

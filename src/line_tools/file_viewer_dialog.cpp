@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "line_tools/byte_scan.h"
 #include "line_tools/file_viewer.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -80,7 +81,7 @@ class Viewer {
       top_ = foundLine_;
       bottom_ = top_ + kPageStep;
     }
-    const auto source = OpenInput(name_);
+    const auto source = OpenInput(name_, kStreamBufferSize);
     const std::vector<std::string> lines = ReadLinePrefixes(*source, index_, top_, kViewRows);
     for (std::size_t i = 0; i < lines.size(); ++i) DrawLine(2 + static_cast<int>(i), lines[i]);
     if (showHit_) DrawHit();
@@ -286,7 +287,7 @@ class Viewer {
     CloseAllFiles();
     std::optional<SearchHit> hit;
     {
-      const auto source = OpenInput(name_);
+      const auto source = OpenInput(name_, kStreamBufferSize);
       const SearchRequest request{searchText_, again ? foundLine_ + 1 : firstLine_, lastLine_,
                                   s.callMode == 77};
       hit = SearchLines(*source, index_, request);

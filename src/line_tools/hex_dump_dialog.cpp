@@ -77,7 +77,8 @@ void HexDump() {
   ChooseSourceFile();
   ShellState& s = Shell();
   if (s.sourceName.empty()) return;
-  const auto source = OpenInput(s.sourceName);
+  // A page is a few hundred bytes: a small buffer keeps every page turn to one short read.
+  const auto source = OpenInput(s.sourceName, 4096);
   const std::uint64_t length = source->Length();
   Color(s.cBrightWhite, s.cCyan);
   TheScreen().Clear();

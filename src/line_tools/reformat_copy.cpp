@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "line_tools/byte_scan.h"
 
 namespace qv {
 namespace {
@@ -42,10 +42,26 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
 
 constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
 
+constexpr std::array<bool, 256> MakeBreakChars() {
+  std::array<bool, 256> table{};
+  for (const char c : std::string_view(").,-:;_ }")) table[static_cast<std::uint8_t>(c)] = true;
+  return table;
+}
+
+// The bytes after which a line may be broken, when they are appended as they are.
+constexpr std::array<bool, 256> kBreakChars = MakeBreakChars();
+
 // The bytes after which the source line counter advances.
 constexpr bool IsSourceLineEnd(std::uint8_t c) { return c == 10 || c == 12 || c == 26; }
 
 constexpr std::size_t kChunk = 1 << 16;
+
+// The length of the run of plain bytes at the start of bytes, at most limit.
+std::size_t PlainRun(const char* bytes, std::size_t limit) {
+  std::size_t n = 0;
+  while (n < limit && kClasses[static_cast<std::uint8_t>(bytes[n])] == kPlain) ++n;
+  return n;
+}
 
 // The state of one copy: the pending output line, its break position, the numbering prefixes
 // and the line width that follows from them.
@@ -58,13 +74,29 @@ class Reformatter {
     numbering_ = options.lineNumberMode == 1 || options.lineNumberMode == 2;
     codeMode_ = options.codeMode == 1 || options.codeMode == 2 ? options.codeMode : 0;
     atLineStart_ = numbering_;
+    // Every code from 32 on is appended as it stands unless braces change or blanks are dropped.
+    runsAsIs_ = options.spaceMode != 1 && !Brackets();
     UpdatePrefix(1);
     pending_.reserve(static_cast<std::size_t>(baseLength_) + 16);
   }
 
-  // How many plain bytes fit before the pending text would overflow.
-  std::size_t PlainRoom() const { return pending_.size() < width_ ? width_ - pending_.size() : 0; }
-  void AppendPlain(const char* bytes, std::size_t n) { pending_.append(bytes, n); }
+  // Appends the longest run at the start of bytes (at most n) that is appended as it stands and
+  // fits the line, marking its last break point; returns its length.
+  std::size_t AppendRun(const char* bytes, std::size_t n) {
+    if (pending_.size() >= width_) return 0;
+    const std::size_t room = std::min(n, width_ - pending_.size());
+    const std::size_t run = runsAsIs_ ? FindOutside(bytes, room, 32, 255) : PlainRun(bytes, room);
+    if (run == 0) return 0;
+    const std::size_t before = pending_.size();
+    pending_.append(bytes, run);
+    for (std::size_t i = run; i > 0; --i) {
+      if (kBreakChars[static_cast<std::uint8_t>(bytes[i - 1])]) {
+        breakPos_ = before + i;
+        break;
+      }
+    }
+    return run;
+  }
 
   // Handles one byte of the range; false when the reading stops at an EOF sign.
   bool Process(std::uint8_t c) {
@@ -202,7 +234,8 @@ class Reformatter {
         if (!pending_.empty()) prefix = continuation_;
       }
     }
-    WriteLine(prefix, pending_);
+    pending_.append("\r\n");
+    WriteLine(prefix, pending_, false);
     pending_.clear();
     lineEnd_ = false;
     breakPos_ = 0;
@@ -226,10 +259,11 @@ class Reformatter {
         std::max<std::int64_t>(10, baseLength_ - static_cast<std::int64_t>(continuation_.size())));
   }
 
-  void WriteLine(std::string_view prefix, std::string_view text) {
-    target_.Write(prefix);
+  // text ends with its CR LF already unless endLine.
+  void WriteLine(std::string_view prefix, std::string_view text, bool endLine = true) {
+    if (!prefix.empty()) target_.Write(prefix);
     target_.Write(text);
-    target_.Write("\r\n");
+    if (endLine) target_.Write("\r\n");
     ++written_;
   }
 
@@ -243,6 +277,7 @@ class Reformatter {
   std::int64_t baseLength_ = 80;
   bool numbering_ = false;
   int codeMode_ = 0;
+  bool runsAsIs_ = false;
   std::string pending_;
   std::size_t breakPos_ = 0;
   std::size_t width_ = 80;
@@ -253,13 +288,6 @@ class Reformatter {
   std::string continuation_;
   std::int64_t written_ = 0;
 };
-
-// The length of the run of plain bytes at the start of bytes, at most limit.
-std::size_t PlainRun(const char* bytes, std::size_t limit) {
-  std::size_t n = 0;
-  while (n < limit && kClasses[static_cast<std::uint8_t>(bytes[n])] == kPlain) ++n;
-  return n;
-}
 
 }  // namespace
 
@@ -274,6 +302,7 @@ ReformatCopyResult RunReformatCopy(const ReformatCopyOptions& options, ByteReade
       options.lastLine == 0 ? std::numeric_limits<std::int64_t>::max() : options.lastLine;
   Reformatter formatter(options, target);
   std::int64_t counter = 1;
+  std::int64_t reported = counter;
   const auto buffer = std::make_unique<char[]>(kChunk);
   bool stop = counter > last;
   while (!stop) {
@@ -285,15 +314,12 @@ ReformatCopyResult RunReformatCopy(const ReformatCopyOptions& options, ByteReade
       if (counter < options.firstLine) {
         while (i < n && !IsSourceLineEnd(static_cast<std::uint8_t>(bytes[i]))) ++i;
         if (i == n) break;
-      } else if (const std::size_t room = formatter.PlainRoom(); room > 0) {
-        const std::size_t run = PlainRun(bytes + i, std::min(room, n - i));
-        if (run > 0) {
-          formatter.AppendPlain(bytes + i, run);
-          i += run;
-          continue;
-        }
+      } else if (const std::size_t run = formatter.AppendRun(bytes + i, n - i); run > 0) {
+        i += run;
+        continue;
       }
       const auto c = static_cast<std::uint8_t>(bytes[i++]);
+      if (c == 13) continue;  // dropped, and nothing else happens
       if (counter >= options.firstLine && !formatter.Process(c)) {
         // The EOF sign that stops the reading still ends its source line.
         ++counter;
@@ -303,10 +329,11 @@ ReformatCopyResult RunReformatCopy(const ReformatCopyOptions& options, ByteReade
       if (IsSourceLineEnd(c)) {
         ++counter;
         formatter.SourceLineEnded(counter);
-        if (progress) progress(counter);
         stop = counter > last;
       }
     }
+    // The counter is reported once a buffer, which is also where Esc is seen.
+    if (progress && counter != reported) progress(reported = counter);
   }
   formatter.Finish();
   result.linesInCopy = formatter.LinesWritten();

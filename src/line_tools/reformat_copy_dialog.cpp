@@ -1,5 +1,6 @@
 #include <charconv>
 
+#include "line_tools/byte_scan.h"
 #include "line_tools/reformat_copy.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -30,8 +31,8 @@ void ReformatCopy(const std::string& source, const std::string& target, std::int
   Blanks(25, 1, 80);
   PrintAt(25, 10, "REFORMATING FILE COPY:");
   CloseAllFiles();
-  const auto in = OpenInput(source);
-  const auto out = OpenOutput(target);
+  const auto in = OpenInput(source, kStreamBufferSize);
+  const auto out = OpenOutput(target, kStreamBufferSize);
   ReformatCopyOptions options;
   options.firstLine = firstLine;
   options.lastLine = lastLine;

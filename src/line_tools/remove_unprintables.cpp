@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "line_tools/byte_scan.h"
+
 namespace qv {
 namespace {
 
@@ -47,28 +49,32 @@ std::int64_t RunListingMode(ByteReader& source, ByteWriter& copy,
   const auto buffer = std::make_unique<char[]>(kChunk);
   while (const std::size_t n = source.Read(buffer.get(), kChunk)) {
     const char* bytes = buffer.get();
+    const std::int64_t before = lines;
     for (std::size_t i = 0; i < n;) {
-      const std::uint8_t kind = kListingClasses[static_cast<std::uint8_t>(bytes[i])];
+      // Text comes in runs of kept bytes: blanks, digits, letters, most signs and line ends.
+      if (const std::size_t run = FindOutside(bytes + i, n - i, 32, 123, 10, 13); run > 0) {
+        gap.Write(copy);
+        copy.Write(std::string_view(bytes + i, run));
+        lines += static_cast<std::int64_t>(CountByte(bytes + i, run, '\r'));
+        i += run;
+        continue;
+      }
+      const char c = bytes[i++];
+      const std::uint8_t kind = kListingClasses[static_cast<std::uint8_t>(c)];
       if (kind == kDrop) {
         gap.Drop();
-        ++i;
         continue;
       }
       gap.Write(copy);
       if (kind == kListingEof) {
         copy.Write("\r\n");
-        ++i;
-        continue;
+      } else {
+        copy.Put(c);
+        lines += kind == kListingCr;
       }
-      std::size_t end = i + 1;
-      while (end < n && kListingClasses[static_cast<std::uint8_t>(bytes[end])] == kKeep) ++end;
-      copy.Write(std::string_view(bytes + i, end - i));
-      if (kind == kListingCr) {
-        ++lines;
-        if (progress) progress(lines);
-      }
-      i = end;
     }
+    // The counter is reported once a buffer, which is also where Esc is seen.
+    if (progress && lines != before) progress(lines);
   }
   gap.Write(copy);
   copy.Write("\r\n");
@@ -155,6 +161,7 @@ std::int64_t RunWordMode(const RemoveUnprintablesOptions& options, ByteReader& s
   WordWriter words(options, copy);
   const auto buffer = std::make_unique<char[]>(kChunk);
   while (const std::size_t n = source.Read(buffer.get(), kChunk)) {
+    const std::int64_t before = lines;
     for (std::size_t i = 0; i < n; ++i) {
       auto c = static_cast<std::uint8_t>(buffer[i]);
       if (options.wordStarConversion) c &= 0x7F;
@@ -174,11 +181,9 @@ std::int64_t RunWordMode(const RemoveUnprintablesOptions& options, ByteReader& s
           words.End(0);
           break;
       }
-      if (c == 10) {
-        ++lines;
-        if (progress) progress(lines);
-      }
+      lines += c == 10;
     }
+    if (progress && lines != before) progress(lines);
   }
   words.Finish();
   return lines;

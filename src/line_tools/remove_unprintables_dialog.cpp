@@ -1,5 +1,6 @@
 #include <string>
 
+#include "line_tools/byte_scan.h"
 #include "line_tools/remove_unprintables.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -74,8 +75,8 @@ void RunWordMode() {
     return;
   }
   ShowHandling(statusRow);
-  const auto source = OpenInput(s.sourceName);
-  const auto copy = OpenOutput(s.copyName);
+  const auto source = OpenInput(s.sourceName, kStreamBufferSize);
+  const auto copy = OpenOutput(s.copyName, kStreamBufferSize);
   LineStatus status(statusRow, "> : LINE #", "PROCESSING <");
   RunRemoveUnprintables(options, *source, *copy, status.Callback());
   TheScreen().ShowCursor(true);
@@ -95,8 +96,8 @@ void RunListingMode() {
   ShellState& s = Shell();
   if (s.sourceName.empty() || s.copyName.empty()) return;
   ShowHandling(kListingStatusRow);
-  const auto source = OpenInput(s.sourceName);
-  const auto copy = OpenOutput(s.copyName);
+  const auto source = OpenInput(s.sourceName, kStreamBufferSize);
+  const auto copy = OpenOutput(s.copyName, kStreamBufferSize);
   RemoveUnprintablesOptions options;
   options.listingMode = true;
   LineStatus status(kListingStatusRow, "> : LINE #", "PROSSESING <");

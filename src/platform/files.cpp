@@ -84,7 +84,10 @@ class HostOutput : public OutputChannel {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) Fail(errno);
     if (OpenInputs().count({st.st_dev, st.st_ino}) > 0) Fail(0);
-    if (!append && S_ISREG(st.st_mode) && ::ftruncate(fd_, 0) != 0) Fail(errno);
+    // Truncating a file that is already empty would make ext4 flush the whole copy at close.
+    if (!append && S_ISREG(st.st_mode) && st.st_size > 0 && ::ftruncate(fd_, 0) != 0) {
+      Fail(errno);
+    }
   }
   ~HostOutput() override { Close(); }
 

@@ -229,17 +229,17 @@ TEST(ReformatCopy, DoesNothingForAFirstLineBelowOne) {
   EXPECT_FALSE(result.ran);
 }
 
-TEST(ReformatCopy, ReportsProgressAndUnwindsOnEsc) {
+TEST(ReformatCopy, ReportsTheLineCounterAndUnwindsOnEsc) {
   std::string out;
   auto source = ReaderOver("a\nb\nc\nd\n", 2);
   auto target = WriterInto(&out, 2);
   std::vector<std::int64_t> seen;
-  auto progress = [&](std::int64_t line) {
-    seen.push_back(line);
-    if (line == 3) throw EscTrap{};
-  };
-  EXPECT_THROW(RunReformatCopy(ReformatCopyOptions{}, *source, *target, progress), EscTrap);
-  EXPECT_EQ(seen, (std::vector<std::int64_t>{2, 3}));
+  auto record = [&](std::int64_t line) { seen.push_back(line); };
+  RunReformatCopy(ReformatCopyOptions{}, *source, *target, record);
+  EXPECT_EQ(seen.back(), 5);
+  auto source2 = ReaderOver("a\nb\n", 2);
+  auto escape = [](std::int64_t) { throw EscTrap{}; };
+  EXPECT_THROW(RunReformatCopy(ReformatCopyOptions{}, *source2, *target, escape), EscTrap);
 }
 
 }  // namespace

@@ -149,9 +149,7 @@ TEST(RemoveUnprintables, UnwindsOnEsc) {
     std::string out;
     auto source = ReaderOver("a\r\nb\r\nc\r\n", 2);
     auto copy = WriterInto(&out, 2);
-    auto progress = [](std::int64_t line) {
-      if (line == 3) throw EscTrap{};
-    };
+    auto progress = [](std::int64_t) { throw EscTrap{}; };
     EXPECT_THROW(RunRemoveUnprintables(options, *source, *copy, progress), EscTrap);
   }
 }

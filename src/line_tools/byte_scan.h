@@ -1,0 +1,67 @@
+// Fast scans over byte buffers for the engines of the file output: counting a byte and finding
+// the first byte outside a range, 16 bytes at a time (the compiler's vector extension, which
+// every target lowers to its own instructions).
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace qv {
+
+static_assert(std::endian::native == std::endian::little, "the vector scans read lanes in order");
+
+// The buffer size for the engines' files: reads and writes of this size stay in the caches,
+// which makes them several times faster than reads of megabytes.
+inline constexpr std::size_t kStreamBufferSize = 1 << 16;
+
+// How often c occurs in bytes[0, n).
+inline std::size_t CountByte(const char* bytes, std::size_t n, char c) {
+  std::size_t total = 0;
+  // Byte-wide counters over blocks short enough that none of them overflows.
+  constexpr std::size_t kLanes = 32;
+  constexpr std::size_t kBlock = 255 * kLanes;
+  while (n >= kLanes) {
+    const std::size_t m = n < kBlock ? n - n % kLanes : kBlock;
+    std::uint8_t lanes[kLanes] = {};
+    for (std::size_t i = 0; i < m; i += kLanes) {
+      for (std::size_t j = 0; j < kLanes; ++j) lanes[j] += bytes[i + j] == c;
+    }
+    for (const std::uint8_t lane : lanes) total += lane;
+    bytes += m;
+    n -= m;
+  }
+  for (std::size_t i = 0; i < n; ++i) total += bytes[i] == c;
+  return total;
+}
+
+// The index of the first byte of bytes[0, n) that lies outside [low, high] and is neither of
+// the bytes also1 and also2, or n.
+inline std::size_t FindOutside(const char* bytes, std::size_t n, std::uint8_t low,
+                               std::uint8_t high, std::uint8_t also1, std::uint8_t also2) {
+  using Vector = std::uint8_t __attribute__((vector_size(16)));
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    Vector v;
+    std::memcpy(&v, bytes + i, 16);
+    const Vector outside = ((v < low) | (v > high)) & (v != also1) & (v != also2);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &outside, 16);
+    if (halves[0] != 0) return i + static_cast<std::size_t>(__builtin_ctzll(halves[0]) / 8);
+    if (halves[1] != 0) return i + 8 + static_cast<std::size_t>(__builtin_ctzll(halves[1]) / 8);
+  }
+  for (; i < n; ++i) {
+    const auto b = static_cast<std::uint8_t>(bytes[i]);
+    if ((b < low || b > high) && b != also1 && b != also2) return i;
+  }
+  return n;
+}
+
+// The index of the first byte of bytes[0, n) outside [low, high], or n.
+inline std::size_t FindOutside(const char* bytes, std::size_t n, std::uint8_t low,
+                               std::uint8_t high) {
+  return FindOutside(bytes, n, low, high, low, low);
+}
+
+}  // namespace qv
