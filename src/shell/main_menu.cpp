@@ -15,13 +15,14 @@
 #include "shell/menu.h"
 #include "shell/screen_routines.h"
 #include "shell/sub_menus.h"
+#include "word_lists/word_list.h"
 
 namespace qv {
 namespace {
 
 constexpr MenuEntry kMainMenu[] = {
-    {'1', SearchReplaceMenu}, {'2', nullptr},  // CreateWordList
-    {'3', FlowText},          {'4', FileOutput}, {'7', MenuII}, {'8', UtilitiesMenu},
+    {'1', SearchReplaceMenu}, {'2', CreateWordList}, {'3', FlowText},
+    {'4', FileOutput},        {'7', MenuII},         {'8', UtilitiesMenu},
 };
 
 enum class Entry { kAfterError, kAfterEsc };
