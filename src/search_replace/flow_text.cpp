@@ -45,10 +45,11 @@ void AppendControl(const FlowTextOptions& o, char c, std::size_t p, std::string&
 }
 
 // Blank trimming and the character rules; the result lies in line or in work.
-std::string_view CleanLine(const FlowTextOptions& o, std::string_view line, std::string& work) {
+std::string_view CleanLine(const FlowTextOptions& o, std::string_view line, bool control,
+                           std::string& work) {
   if (o.trailingBlanks == 1) line = TrimEnd(line);
   if (o.allLeadingBlanks == 1) line = TrimStart(line);
-  std::size_t i = FindControlCode(line.data(), 0, line.size());
+  std::size_t i = control ? FindControlCode(line.data(), 0, line.size()) : line.size();
   std::string_view result = line;
   if (i < line.size()) {
     work.assign(line.data(), i);
@@ -70,7 +71,7 @@ std::string_view CleanLine(const FlowTextOptions& o, std::string_view line, std:
 
 class FlowWriter {
  public:
-  FlowWriter(const FlowTextOptions& options, ByteWriter& sink) : o_(options), sink_(sink) {}
+  FlowWriter(const FlowTextOptions& options, OutputBuffer& sink) : o_(options), sink_(sink) {}
 
   // Hyphen restore, added blank, hyphen removal, and the line end after short results.
   void Put(std::string_view body) {
@@ -87,16 +88,16 @@ class FlowWriter {
       hyphenState_ = 1;
     }
     if (dash) sink_.Put('-');
-    sink_.Write(body);
+    sink_.Append(body);
     if (blank) sink_.Put(' ');
     const std::size_t total = body.size() + (dash ? 1 : 0) + (blank ? 1 : 0);
     const bool endsWithLf = !blank && !body.empty() && body.back() == '\n';
-    if (total <= 2 && !endsWithLf) sink_.Write("\r\n");
+    if (total <= 2 && !endsWithLf) sink_.Append("\r\n");
   }
 
  private:
   const FlowTextOptions& o_;
-  ByteWriter& sink_;
+  OutputBuffer& sink_;
   int hyphenState_ = 0;  // 1: the previous line lost a final hyphen
 };
 
@@ -105,16 +106,19 @@ class FlowWriter {
 std::int64_t RunFlowText(const FlowTextOptions& options, ByteReader& source, ByteWriter& sink,
                          const LineProgress& progress) {
   LineScanner lines(source);
-  FlowWriter writer(options, sink);
+  OutputBuffer out(sink);
+  FlowWriter writer(options, out);
   std::string work;
   std::string_view line;
+  bool control = false;
   std::int64_t count = 0;
-  while (lines.Next(line)) {
+  while (lines.Next(line, control)) {
     ++count;
     if (progress) progress(count);
-    writer.Put(CleanLine(options, line, work));
+    writer.Put(CleanLine(options, line, control, work));
   }
-  sink.Write("\r\n\x1a");
+  out.Append("\r\n\x1a");
+  out.Flush();
   return count;
 }
 

@@ -6,12 +6,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/streams.h"
 #include "search_replace/list_replace.h"
+#include "search_replace/pattern_filter.h"
 #include "search_replace/search_trie.h"
 #include "search_replace/text_scan.h"
 
@@ -38,8 +40,9 @@ class ListChunk {
   // Whether e no longer fits the budget; an empty chunk takes any entry.
   bool Full(const ListEntry& e) const;
   void Add(const ListEntry& e);
-  // Builds the tries and the start set; call once after the last Add.
-  void Build();
+  // Builds the tries and the start tables; call once after the last Add. For a whole line at
+  // a time (indexed) also the vector filter of a short list.
+  void Build(bool wholeLines);
 
   std::uint64_t FirstEntry() const { return firstEntry_; }
   std::uint32_t Count() const { return static_cast<std::uint32_t>(stored_.size()); }
@@ -58,13 +61,42 @@ class ListChunk {
     return shared_.First<kMapped>(text, n, map);
   }
   // The hit of entry k, whole or without its shared first blank.
-  ListHit Hit(std::uint32_t k, bool shared) const;
+  ListHit Hit(std::uint32_t k, bool shared) const {
+    const Stored& s = stored_[k];
+    ListHit hit;
+    hit.entry = firstEntry_ + k;
+    hit.length = static_cast<std::uint32_t>(s.searchLength);
+    hit.replacement = Replacement(s);
+    if (shared) {
+      --hit.length;
+      hit.replacement.remove_prefix(1);
+    }
+    hit.keepsBlank = s.keepsBlank && (!shared || (hit.length > 0 && !hit.replacement.empty()));
+    return hit;
+  }
 
-  // Whether a direct match may begin with raw byte b.
-  bool MayStart(std::uint8_t b) const { return direct_.HasEmpty() || starts_.Has(b); }
-  // The first index in [from, n) where a direct match may begin.
+  // The filter of a short list, when built for whole lines.
+  const PatternFilter* Filter() const { return filter_ ? &*filter_ : nullptr; }
+  // The first entry with an empty search text (it matches everywhere), or SearchTrie::kNone.
+  std::uint32_t EmptyEntry() const { return direct_.First<false>(nullptr, 0, nullptr); }
+
+  // Whether a direct match may begin at text[0, n).
+  bool MayStart(const std::uint8_t* text, std::size_t n) const {
+    if (hasEmpty_ || shortStart_[text[0]]) return true;
+    if (n < 2) return false;
+    const unsigned pair = text[0] << 8 | text[1];
+    return (startPairs_[pair >> 6] >> (pair & 63)) & 1;
+  }
+  // The first index in [from, n) where a direct match may begin, judged by two bytes.
   std::size_t NextStart(const char* text, std::size_t from, std::size_t n) const {
-    return direct_.HasEmpty() ? from : starts_.Find(text, from, n);
+    if (hasEmpty_) return from;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text);
+    std::size_t p = from;
+    for (; p + 1 < n; ++p) {
+      const unsigned pair = bytes[p] << 8 | bytes[p + 1];
+      if ((startPairs_[pair >> 6] >> (pair & 63)) & 1) return p;
+    }
+    return p < n && shortStart_[bytes[p]] ? p : n;
   }
 
  private:
@@ -73,6 +105,7 @@ class ListChunk {
     std::size_t searchLength;
     std::size_t replacement;
     std::size_t replacementLength;
+    bool keepsBlank;  // simulated blanks, and search text and replacement end with one
   };
   std::string_view Search(const Stored& s) const {
     return {arena_.data() + s.search, s.searchLength};
@@ -88,7 +121,12 @@ class ListChunk {
   std::size_t searchBytes_ = 0;
   SearchTrie direct_;
   SearchTrie shared_;
-  ByteSet starts_;  // raw bytes that begin a direct match
+  // Raw two-byte starts of direct matches (a bit per pair, set for every pair after a byte of
+  // shortStart_), and raw bytes where a search text of at most one byte matches.
+  std::vector<std::uint64_t> startPairs_;
+  std::array<bool, 256> shortStart_{};
+  bool hasEmpty_ = false;
+  std::optional<PatternFilter> filter_;
 };
 
 // Reads list entries into chunks, remembering an entry that did not fit for the next chunk.
@@ -121,17 +159,45 @@ class LineCondition {
   ByteSet firsts_;
 };
 
-// The line with its simulated blanks, in buffer when they are added.
-std::string_view PrepareLine(std::string_view line, bool simulate, std::string& buffer);
+// The line with its simulated blanks, in buffer when they are added; like a scanned line, it is
+// followed by LineScanner::kSlack readable bytes.
+std::string_view PrepareLine(std::string_view line, bool simulate, std::vector<char>& buffer);
 
-// One line: at each position not inside an earlier hit, the matcher's first match is replaced;
-// the simulated blanks are taken off the ends again. The result lies in out. The matcher offers
-// NextStart(work, p) (the first index from p where a direct match may begin) and
-// Find(work, p, atSharedBlank, hit).
+// The output of one line, appended straight to the buffer. With simulated blanks the line's
+// first byte is dropped when it is a blank, and so is then its last one.
+class LineOutput {
+ public:
+  LineOutput(OutputBuffer& out, bool strip) : out_(out), strip_(strip) {}
+
+  void Append(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (strip_) {
+      if (atStart_) {
+        atStart_ = false;
+        if (bytes.front() == ' ') bytes.remove_prefix(1);
+        if (bytes.empty()) return;
+      }
+      if (heldBlank_) out_.Put(' ');
+      heldBlank_ = bytes.back() == ' ';
+      if (heldBlank_) bytes.remove_suffix(1);
+    }
+    out_.Append(bytes);
+  }
+  // CR LF; a blank held back at the end is dropped.
+  void End() { out_.Append("\r\n"); }
+
+ private:
+  OutputBuffer& out_;
+  bool strip_;
+  bool atStart_ = true;
+  bool heldBlank_ = false;
+};
+
+// One line: at each position not inside an earlier hit the matcher's first match is replaced.
+// The matcher offers NextStart(work, p) (the first index from p where a direct match may begin)
+// and Find(work, p, atSharedBlank, hit).
 template <class Matcher>
-std::string_view ResolveLine(const Matcher& matcher, std::string_view work, bool simulate,
-                             std::string& out) {
-  out.clear();
+void ResolveLine(Matcher& matcher, std::string_view work, LineOutput& out) {
   const std::size_t n = work.size();
   constexpr std::size_t kNowhere = static_cast<std::size_t>(-1);
   std::size_t shared = kNowhere;  // the position right after a hit that ended with a blank
@@ -147,23 +213,15 @@ std::string_view ResolveLine(const Matcher& matcher, std::string_view work, bool
       ++p;
       continue;
     }
-    out.append(work, copied, p - copied);
-    out.append(hit.replacement);
+    out.Append(work.substr(copied, p - copied));
+    out.Append(hit.replacement);
     // An empty search text replaces the byte at p and lets the next position be searched.
     const std::size_t next = p + (hit.length == 0 ? 1 : hit.length);
     shared = hit.keepsBlank ? p + hit.length : kNowhere;
     p = copied = next;
   }
-  std::string_view result = work;  // a line without hits is not copied
-  if (copied > 0) {
-    out.append(work, copied, n - copied);
-    result = out;
-  }
-  if (simulate) {
-    if (!result.empty() && result.front() == ' ') result.remove_prefix(1);
-    if (!result.empty() && result.back() == ' ') result.remove_suffix(1);
-  }
-  return result;
+  out.Append(work.substr(copied));
+  out.End();
 }
 
 // The streaming form, for lists too large to index as a whole: first is the chunk already

@@ -1,5 +1,8 @@
 #include "search_replace/list_replace.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/text_case.h"
 #include "search_replace/list_chunk.h"
 
@@ -28,16 +31,27 @@ const std::uint8_t* Bytes(std::string_view s) {
   return reinterpret_cast<const std::uint8_t*>(s.data());
 }
 
+// The list's matches in one line: candidates of a short list come from the vector filter, of a
+// long one from the two-byte start table; the trie decides.
 template <bool kMapped>
-class ChunkMatcher {
+class IndexedMatcher {
  public:
-  ChunkMatcher(const ListChunk& chunk, const CompareMap& map) : chunk_(chunk), map_(map) {}
+  IndexedMatcher(const ListChunk& chunk, const CompareMap& map)
+      : chunk_(chunk), map_(map), empty_(chunk.EmptyEntry()) {}
 
-  std::size_t NextStart(std::string_view work, std::size_t p) const {
+  // Requires: LineScanner::kSlack readable bytes after work.
+  void Prepare(std::string_view work) {
+    if (const PatternFilter* filter = chunk_.Filter())
+      cursor_.emplace(*filter, work.data(), work.size());
+  }
+
+  std::size_t NextStart(std::string_view work, std::size_t p) {
+    if (empty_ != SearchTrie::kNone) return p;
+    if (cursor_) return cursor_->Next(p);
     return chunk_.NextStart(work.data(), p, work.size());
   }
 
-  bool Find(std::string_view work, std::size_t p, bool atSharedBlank, ListHit& hit) const {
+  bool Find(std::string_view work, std::size_t p, bool atSharedBlank, ListHit& hit) {
     const std::uint8_t* text = Bytes(work) + p;
     const std::size_t n = work.size() - p;
     const std::uint32_t direct = chunk_.FirstDirect<kMapped>(text, n, map_.data());
@@ -52,28 +66,34 @@ class ChunkMatcher {
  private:
   const ListChunk& chunk_;
   const CompareMap& map_;
+  std::uint32_t empty_;
+  std::optional<PatternFilter::Cursor> cursor_;
 };
 
 template <bool kMapped>
 std::int64_t RunIndexed(const ListReplaceOptions& options, const ListChunk& chunk,
                         LineScanner& lines, ByteWriter& sink, const LineProgress& progress) {
   const CompareMap map = MakeCompareMap(options);
-  const ChunkMatcher<kMapped> matcher(chunk, map);
+  IndexedMatcher<kMapped> matcher(chunk, map);
   const LineCondition condition(options);
-  std::string padded;
-  std::string out;
+  OutputBuffer output(sink);
+  std::vector<char> padded;
   std::string_view line;
   std::int64_t count = 0;
   while (lines.Next(line)) {
     ++count;
     if (progress) progress(count);
-    if (line.empty() || !condition.Holds(line)) {
-      sink.WriteLine(line);
-      continue;
+    if (!line.empty() && condition.Holds(line)) {
+      const std::string_view work = PrepareLine(line, options.simulate, padded);
+      matcher.Prepare(work);
+      LineOutput out(output, options.simulate);
+      ResolveLine(matcher, work, out);
+    } else {
+      output.Append(line);
+      output.Append("\r\n");
     }
-    const std::string_view work = PrepareLine(line, options.simulate, padded);
-    sink.WriteLine(ResolveLine(matcher, work, options.simulate, out));
   }
+  output.Flush();
   return count;
 }
 
@@ -116,7 +136,8 @@ bool ListChunk::Full(const ListEntry& e) const {
 }
 
 void ListChunk::Add(const ListEntry& e) {
-  Stored s{arena_.size(), e.search.size(), 0, e.replacement.size()};
+  Stored s{arena_.size(), e.search.size(), 0, e.replacement.size(),
+           options_.simulate && EndsWithBlank(e.search) && EndsWithBlank(e.replacement)};
   if (options_.caseSensitive) {
     arena_.append(e.search);
   } else {
@@ -128,37 +149,37 @@ void ListChunk::Add(const ListEntry& e) {
   searchBytes_ += e.search.size();
 }
 
-void ListChunk::Build() {
+void ListChunk::Build(bool wholeLines) {
   std::vector<SearchTrie::Key> whole;
   std::vector<SearchTrie::Key> shared;
+  std::vector<std::string_view> texts;
   whole.reserve(stored_.size());
   for (std::uint32_t k = 0; k < stored_.size(); ++k) {
     const std::string_view search = Search(stored_[k]);
     whole.push_back({search, k});
+    texts.push_back(search);
     if (BeginsWithBlank(search) && BeginsWithBlank(Replacement(stored_[k]))) {
       shared.push_back({search.substr(1), k});
     }
   }
+  const CompareMap map = MakeCompareMap(options_);
+  if (wholeLines && options_.vectorFilter) filter_ = PatternFilter::Make(texts, map);
   direct_ = SearchTrie(whole);
   shared_ = SearchTrie(shared);
-  const CompareMap map = MakeCompareMap(options_);
-  for (int b = 0; b < 256; ++b) {
-    if (direct_.Begins(map[b])) starts_.Add(static_cast<std::uint8_t>(b));
+  std::vector<std::uint64_t> pairs;
+  std::array<bool, 256> shortText{};
+  direct_.Starts(pairs, shortText);
+  startPairs_.assign(pairs.size(), 0);
+  for (unsigned b0 = 0; b0 < 256; ++b0) {
+    shortStart_[b0] = shortText[map[b0]];
+    for (unsigned b1 = 0; b1 < 256; ++b1) {
+      const unsigned compared = map[b0] << 8 | map[b1];
+      if (shortStart_[b0] || ((pairs[compared >> 6] >> (compared & 63)) & 1)) {
+        startPairs_[(b0 << 8 | b1) >> 6] |= std::uint64_t{1} << (b1 & 63);
+      }
+    }
   }
-}
-
-ListHit ListChunk::Hit(std::uint32_t k, bool shared) const {
-  std::string_view search = Search(stored_[k]);
-  ListHit hit;
-  hit.entry = firstEntry_ + k;
-  hit.replacement = Replacement(stored_[k]);
-  if (shared) {
-    search.remove_prefix(1);
-    hit.replacement.remove_prefix(1);
-  }
-  hit.length = static_cast<std::uint32_t>(search.size());
-  hit.keepsBlank = options_.simulate && EndsWithBlank(search) && EndsWithBlank(hit.replacement);
-  return hit;
+  hasEmpty_ = direct_.HasEmpty();
 }
 
 bool ListLoader::Fill(ListChunk& chunk) {
@@ -208,12 +229,15 @@ bool LineCondition::Holds(std::string_view line) const {
   return false;
 }
 
-std::string_view PrepareLine(std::string_view line, bool simulate, std::string& buffer) {
+std::string_view PrepareLine(std::string_view line, bool simulate, std::vector<char>& buffer) {
+  static_assert(LineScanner::kSlack >= PatternFilter::kSlack);
   if (!simulate) return line;
-  buffer.assign(1, ' ');
-  buffer.append(line);
-  buffer += ' ';
-  return buffer;
+  const std::size_t size = line.size() + 2;
+  if (buffer.size() < size + LineScanner::kSlack) buffer.resize(size + LineScanner::kSlack);
+  buffer[0] = ' ';
+  std::memcpy(buffer.data() + 1, line.data(), line.size());
+  buffer[size - 1] = ' ';
+  return std::string_view(buffer.data(), size);
 }
 
 std::int64_t RunListReplace(const ListReplaceOptions& options, ByteReader& list, ByteReader& source,
@@ -221,7 +245,7 @@ std::int64_t RunListReplace(const ListReplaceOptions& options, ByteReader& list,
   ListLoader loader(list, options.marker);
   ListChunk first(options, 0);
   const bool more = loader.Fill(first);
-  first.Build();
+  first.Build(!more);
   LineScanner lines(source);
   if (more) return RunStreamingListReplace(options, first, loader, lines, sink, progress);
   if (MapsBytes(options)) return RunIndexed<true>(options, first, lines, sink, progress);

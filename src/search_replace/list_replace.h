@@ -27,6 +27,7 @@ struct ListReplaceOptions {
   bool conditionCaseSensitive = false;
   std::size_t indexBudget = kListIndexBudget;           // bytes of list data indexed at one time
   std::size_t streamBlockBytes = std::size_t{4} << 20;  // source bytes per pass of a streamed list
+  bool vectorFilter = true;  // a short indexed list is scanned with the vector filter
 };
 
 // One entry of a search list, as views into its line.

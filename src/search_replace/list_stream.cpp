@@ -43,7 +43,7 @@ class Block {
   template <bool kMapped>
   void Apply(const ListChunk& chunk);
   // Walks, writes and reports the lines after line number count; returns the new count.
-  std::int64_t Write(std::int64_t count, ByteWriter& sink, const LineProgress& progress);
+  std::int64_t Write(std::int64_t count, OutputBuffer& sink, const LineProgress& progress);
   void Clear();
 
   // The first position from p of the line at offset with a recorded direct match.
@@ -59,7 +59,7 @@ class Block {
   const ListReplaceOptions& options_;
   const CompareMap& map_;
   std::string text_;  // the lines as they are walked
-  std::string padded_;
+  std::vector<char> padded_;
   std::vector<BlockLine> lines_;
   std::vector<std::uint32_t> direct_;  // per byte of text_: the first direct match, as a hit
   std::vector<std::uint32_t> shared_;  // likewise with the first blank shared
@@ -72,10 +72,10 @@ class Block {
 class RecordMatcher {
  public:
   RecordMatcher(const Block& block, std::size_t offset) : block_(block), offset_(offset) {}
-  std::size_t NextStart(std::string_view work, std::size_t p) const {
+  std::size_t NextStart(std::string_view work, std::size_t p) {
     return block_.NextRecorded(offset_, p, work.size());
   }
-  bool Find(std::string_view, std::size_t p, bool atSharedBlank, ListHit& hit) const {
+  bool Find(std::string_view, std::size_t p, bool atSharedBlank, ListHit& hit) {
     return block_.Recorded(offset_, p, atSharedBlank, hit);
   }
 
@@ -120,7 +120,7 @@ void Block::Apply(const ListChunk& chunk) {
     for (std::size_t p = 0; p < line.length; ++p) {
       const std::size_t at = line.offset + p;
       if (direct_[at] != kNone) continue;  // an earlier chunk holds the first match
-      if (chunk.MayStart(w[p])) {
+      if (chunk.MayStart(w + p, line.length - p)) {
         const std::uint32_t k = chunk.FirstDirect<kMapped>(w + p, line.length - p, map_.data());
         if (k != kNone) direct_[at] = HitOf(chunk, k, false);
       }
@@ -147,17 +147,19 @@ bool Block::Recorded(std::size_t offset, std::size_t p, bool atSharedBlank, List
   return true;
 }
 
-std::int64_t Block::Write(std::int64_t count, ByteWriter& sink, const LineProgress& progress) {
-  std::string out;
+std::int64_t Block::Write(std::int64_t count, OutputBuffer& sink, const LineProgress& progress) {
   for (const BlockLine& line : lines_) {
     ++count;
     if (progress) progress(count);
     const std::string_view work = std::string_view(text_).substr(line.offset, line.length);
     if (!line.process) {
-      sink.WriteLine(work);
+      sink.Append(work);
+      sink.Append("\r\n");
       continue;
     }
-    sink.WriteLine(ResolveLine(RecordMatcher(*this, line.offset), work, options_.simulate, out));
+    RecordMatcher matcher(*this, line.offset);
+    LineOutput out(sink, options_.simulate);
+    ResolveLine(matcher, work, out);
   }
   return count;
 }
@@ -172,7 +174,7 @@ void ApplyList(Block& block, const ListChunk& first, ListLoader& loader, std::ui
     between();
     ListChunk chunk(options, next);
     left = loader.Fill(chunk);
-    chunk.Build();
+    chunk.Build(false);
     block.Apply<kMapped>(chunk);
     next += chunk.Count();
   }
@@ -192,6 +194,7 @@ std::int64_t RunStreamingListReplace(const ListReplaceOptions& options, const Li
   const std::function<void()> between = [&] {
     if (progress) progress(count + 1);
   };
+  OutputBuffer output(sink);
   std::string_view line;
   for (bool more = true; more;) {
     block.Clear();
@@ -202,8 +205,9 @@ std::int64_t RunStreamingListReplace(const ListReplaceOptions& options, const Li
     } else {
       ApplyList<false>(block, first, loader, restart, options, between);
     }
-    count = block.Write(count, sink, progress);
+    count = block.Write(count, output, progress);
   }
+  output.Flush();
   return count;
 }
 

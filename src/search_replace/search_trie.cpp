@@ -27,9 +27,15 @@ void SearchTrie::Build(const std::vector<Key>& keys) {
   });
   auto text = [&](std::uint32_t k) { return keys[order[k]].text; };
 
+  std::size_t most = 1;  // nodes: at most one per text byte, and the root
+  for (const Key& key : keys) most += key.text.size();
   std::vector<Span> spans{{0, static_cast<std::uint32_t>(keys.size()), 0}};
   std::vector<std::uint32_t> own;  // the first entry ending exactly at each node
   std::vector<std::uint16_t> children;
+  spans.reserve(most);
+  own.reserve(most);
+  children.reserve(most);
+  nodes_.reserve(most);
   nodes_.assign(1, Node{});
   std::vector<std::uint8_t> labels;
   for (std::size_t i = 0; i < nodes_.size(); ++i) {
@@ -77,10 +83,48 @@ void SearchTrie::Build(const std::vector<Key>& keys) {
       node.bestBelow = std::min({node.bestBelow, own[c], nodes_[c].bestBelow});
     }
   }
+  BuildPairs();
+}
+
+template <class Visit>
+void SearchTrie::ForEachChild(const Node& node, Visit&& visit) const {
+  if (node.count != kDense) {
+    for (std::uint32_t k = 0; k < node.count; ++k) visit(node.labels[k], node.firstChild + k);
+    return;
+  }
+  for (int c = 0; c < 256; ++c) {
+    const std::uint32_t child = DenseChild(node, static_cast<std::uint8_t>(c));
+    if (child != kNone) visit(static_cast<std::uint8_t>(c), child);
+  }
+}
+
+void SearchTrie::BuildPairs() {
+  constexpr std::size_t kWorthwhile = 512;  // nodes
+  if (nodes_.size() < kWorthwhile) return;
+  pairs_.assign(1 << 16, kNone);
+  bestOfFirst_.fill(nodes_[0].best);
+  ForEachChild(nodes_[0], [&](std::uint8_t c0, std::uint32_t first) {
+    bestOfFirst_[c0] = nodes_[first].best;
+    ForEachChild(nodes_[first],
+                 [&](std::uint8_t c1, std::uint32_t second) { pairs_[c0 << 8 | c1] = second; });
+  });
+}
+
+void SearchTrie::Starts(std::vector<std::uint64_t>& pairs, std::array<bool, 256>& shortText) const {
+  pairs.assign((1 << 16) / 64, 0);
+  shortText.fill(nodes_[0].best != kNone);
+  ForEachChild(nodes_[0], [&](std::uint8_t c0, std::uint32_t first) {
+    if (nodes_[first].best != kNone) shortText[c0] = true;
+    ForEachChild(nodes_[first], [&](std::uint8_t c1, std::uint32_t) {
+      const unsigned bit = c0 << 8 | c1;
+      pairs[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+    });
+  });
 }
 
 std::size_t SearchTrie::MemoryUse() const {
-  return nodes_.size() * sizeof(Node) + dense_.size() * sizeof(std::uint16_t);
+  return nodes_.size() * sizeof(Node) + dense_.size() * sizeof(std::uint16_t) +
+         pairs_.size() * sizeof(std::uint32_t);
 }
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 // and independent of the number of entries.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -32,20 +33,20 @@ class SearchTrie {
   // byte is compared through map first.
   template <bool kMapped>
   std::uint32_t First(const std::uint8_t* text, std::size_t n, const std::uint8_t* map) const {
-    const Node* node = &nodes_[0];
-    std::uint32_t best = node->best;
-    for (std::size_t i = 0; i < n && node->bestBelow < best; ++i) {
-      const std::uint8_t c = kMapped ? map[text[i]] : text[i];
-      const std::uint32_t child = Child(*node, c);
-      if (child == kNone) break;
-      node = &nodes_[child];
-      best = node->best;
-    }
-    return best;
+    if (pairs_.empty() || n < 2) return WalkFrom<kMapped>(0, text, n, map);
+    // The first two levels in one step.
+    const std::uint8_t c0 = kMapped ? map[text[0]] : text[0];
+    const std::uint8_t c1 = kMapped ? map[text[1]] : text[1];
+    const std::uint32_t node = pairs_[c0 << 8 | c1];
+    if (node == kNone) return bestOfFirst_[c0];
+    return WalkFrom<kMapped>(node, text + 2, n - 2, map);
   }
 
-  // Whether some text begins with byte c; whether the empty text is one of them.
-  bool Begins(std::uint8_t c) const { return Child(nodes_[0], c) != kNone; }
+  // The two-byte starts of the texts: bit c0 * 256 + c1 of pairs is set when a text of two or
+  // more bytes begins with c0 c1; shortText[c] when a text of at most one byte matches at c.
+  void Starts(std::vector<std::uint64_t>& pairs, std::array<bool, 256>& shortText) const;
+
+  // Whether the empty text is one of them.
   bool HasEmpty() const { return nodes_[0].best != kNone; }
 
   // Bytes held, for the memory budget.
@@ -77,6 +78,22 @@ class SearchTrie {
     return kNone;
 #endif
   }
+  // The smallest entry on the way from node along text[0, n).
+  template <bool kMapped>
+  std::uint32_t WalkFrom(std::uint32_t start, const std::uint8_t* text, std::size_t n,
+                         const std::uint8_t* map) const {
+    const Node* node = &nodes_[start];
+    std::uint32_t best = node->best;
+    for (std::size_t i = 0; i < n && node->bestBelow < best; ++i) {
+      const std::uint8_t c = kMapped ? map[text[i]] : text[i];
+      const std::uint32_t child = Child(*node, c);
+      if (child == kNone) break;
+      node = &nodes_[child];
+      best = node->best;
+    }
+    return best;
+  }
+
   std::uint32_t DenseChild(const Node& node, std::uint8_t c) const {
     std::uint32_t table;
     std::memcpy(&table, node.labels, sizeof table);
@@ -84,9 +101,14 @@ class SearchTrie {
     return slot == 0 ? kNone : node.firstChild + slot - 1u;
   }
   void Build(const std::vector<Key>& keys);
-
+  // The table of the first two levels, for tries large enough to gain from it.
+  void BuildPairs();
+  template <class Visit>
+  void ForEachChild(const Node& node, Visit&& visit) const;
   std::vector<Node> nodes_;
-  std::vector<std::uint16_t> dense_;  // 256 per dense node: child offset + 1, or 0
+  std::vector<std::uint32_t> pairs_;              // node of each two-byte start, or kNone
+  std::array<std::uint32_t, 256> bestOfFirst_{};  // the smallest entry of at most one byte
+  std::vector<std::uint16_t> dense_;              // 256 per dense node: child offset + 1, or 0
 };
 
 }  // namespace qv

@@ -15,38 +15,27 @@ constexpr std::size_t kMinChunk = 1;
 // The index of the lowest set bit of a non-zero mask.
 inline int LowestBit(unsigned mask) { return __builtin_ctz(mask); }
 
-std::size_t FindCrOrEof(const char* data, std::size_t from, std::size_t n) {
-  std::size_t i = from;
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i eof = _mm_set1_epi8(26);
-  for (; i + 16 <= n; i += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, eof));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if (mask != 0) return i + LowestBit(mask);
-  }
-#endif
-  for (; i < n; ++i) {
-    if (data[i] == '\r' || data[i] == 26) return i;
-  }
-  return n;
-}
-
 }  // namespace
 
 LineScanner::LineScanner(ByteReader& source, std::size_t chunkSize)
-    : source_(source), buffer_(std::max(chunkSize, kMinChunk)) {}
+    : source_(source),
+      chunk_(std::max(chunkSize, kMinChunk)),
+      capacity_(2 * chunk_),
+      buffer_(capacity_ + kSlack) {}
 
 bool LineScanner::Fill() {
   if (sourceEnded_) return false;
-  if (pos_ > 0) {
+  // Reads of at least a chunk go straight from the channel into our buffer.
+  if (capacity_ - end_ < chunk_) {
     std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
     end_ -= pos_;
     pos_ = 0;
+    if (capacity_ - end_ < chunk_) {
+      capacity_ = end_ + 2 * chunk_;
+      buffer_.resize(capacity_ + kSlack);
+    }
   }
-  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-  const std::size_t got = source_.Read(buffer_.data() + end_, buffer_.size() - end_);
+  const std::size_t got = source_.Read(buffer_.data() + end_, capacity_ - end_);
   if (got == 0) {
     sourceEnded_ = true;
     return false;
@@ -56,6 +45,12 @@ bool LineScanner::Fill() {
 }
 
 bool LineScanner::Next(std::string_view& line) {
+  bool control = false;
+  return Next(line, control);
+}
+
+bool LineScanner::Next(std::string_view& line, bool& control) {
+  control = false;
   if (textEnded_) return false;
   if (pendingLf_) {
     if (pos_ == end_) Fill();
@@ -64,7 +59,7 @@ bool LineScanner::Next(std::string_view& line) {
   }
   std::size_t scanned = 0;  // bytes after pos_ already known to hold no line end
   for (;;) {
-    const std::size_t i = FindCrOrEof(buffer_.data(), pos_ + scanned, end_);
+    const std::size_t i = FindControlCode(buffer_.data(), pos_ + scanned, end_);
     if (i == end_) {
       scanned = end_ - pos_;
       if (Fill()) continue;
@@ -73,9 +68,15 @@ bool LineScanner::Next(std::string_view& line) {
       textEnded_ = true;
       return !line.empty();
     }
+    const char c = buffer_[i];
+    if (c != '\r' && c != 26) {
+      control = true;
+      scanned = i + 1 - pos_;
+      continue;
+    }
     line = std::string_view(buffer_.data() + pos_, i - pos_);
     pos_ = i + 1;
-    if (buffer_[i] == 26) {
+    if (c == 26) {
       textEnded_ = true;
       return !line.empty();
     }

@@ -3,9 +3,11 @@
 // next control code, a vector at a time. No screen, no shell; read failures pass through.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -22,11 +24,16 @@ using LineProgress = std::function<void(std::int64_t)>;
 // text, and a line cut by either counts only when it holds something.
 class LineScanner {
  public:
+  // Bytes after the end of every line handed out that may be read (their values are arbitrary).
+  static constexpr std::size_t kSlack = 512;
+
   explicit LineScanner(ByteReader& source, std::size_t chunkSize = kDefaultBufferSize);
 
   // The next line without its line end; false when the text has ended. The view stays valid
   // until the next call.
   bool Next(std::string_view& line);
+  // The same, telling whether the line holds a code below 32.
+  bool Next(std::string_view& line, bool& control);
 
  private:
   // Moves the unread rest to the front, grows the buffer when the rest fills it, reads more.
@@ -34,12 +41,47 @@ class LineScanner {
   bool Fill();
 
   ByteReader& source_;
+  std::size_t chunk_;
+  std::size_t capacity_;  // the buffer's bytes for text; kSlack more follow
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool sourceEnded_ = false;
   bool textEnded_ = false;
   bool pendingLf_ = false;  // the last line ended with the buffer's last byte, a CR
+};
+
+// Output gathered in a large buffer and handed to the writer in whole pieces, so that short
+// appends cost no call. Flush() at the end; what is not flushed is dropped.
+class OutputBuffer {
+ public:
+  explicit OutputBuffer(ByteWriter& sink, std::size_t size = kDefaultBufferSize)
+      : sink_(sink), buffer_(std::max<std::size_t>(size, 1)) {}
+
+  void Put(char c) {
+    if (used_ == buffer_.size()) Flush();
+    buffer_[used_++] = c;
+  }
+  void Append(std::string_view bytes) {
+    if (buffer_.size() - used_ < bytes.size()) {
+      Flush();
+      if (bytes.size() >= buffer_.size()) {
+        sink_.Write(bytes);
+        return;
+      }
+    }
+    std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+  void Flush() {
+    sink_.Write(std::string_view(buffer_.data(), used_));
+    used_ = 0;
+  }
+
+ private:
+  ByteWriter& sink_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
 };
 
 // A set of byte values with a search for the next member.

@@ -187,7 +187,9 @@ TEST(ListReplaceEquivalence, IndexAndStreamGiveTheLiteralResult) {
                  " exact " + std::to_string(o.caseSensitive) + " simulate " +
                  std::to_string(o.simulate) + " condition " +
                  ::testing::PrintToString(o.condition));
-    ASSERT_EQ(Engine(list, source, o, 4096), expected);
+    ASSERT_EQ(Engine(list, source, o, 4096), expected) << "filter and trie";
+    o.vectorFilter = false;
+    ASSERT_EQ(Engine(list, source, o, 3), expected) << "two-byte starts";
     o.indexBudget = 1 + random.Below(300);
     o.streamBlockBytes = 1 + random.Below(30);
     ASSERT_EQ(Engine(list, source, o, 1 + random.Below(7)), expected) << "streamed";

@@ -42,6 +42,8 @@ std::string Replace(const std::string& list, const std::string& input, ListRepla
   for (std::size_t size : testing::kBufferSizes) {
     EXPECT_EQ(RunList(list, input, o, size), indexed) << "buffer size " << size;
   }
+  o.vectorFilter = false;
+  EXPECT_EQ(RunList(list, input, o, 2), indexed) << "two-byte starts";
   o.indexBudget = 1;
   o.streamBlockBytes = 5;
   EXPECT_EQ(RunList(list, input, o, 7), indexed) << "streamed";

@@ -1,0 +1,187 @@
+#include "search_replace/pattern_filter.h"
+
+#include <set>
+#include <tuple>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace qv {
+namespace {
+
+using Lane = std::array<std::uint8_t, 16>;
+
+#if defined(__SSE2__)
+inline __m128i LoadLane(const Lane& lane) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(lane.data()));
+}
+
+// Lanes of x equal to any of lanes[from, to).
+inline __m128i AnyEqual(__m128i x, const Lane* lanes, std::size_t from, std::size_t to) {
+  __m128i hit = _mm_cmpeq_epi8(x, LoadLane(lanes[from]));
+  for (std::size_t k = from + 1; k < to; ++k) {
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(x, LoadLane(lanes[k])));
+  }
+  return hit;
+}
+#endif
+
+}  // namespace
+
+std::optional<PatternFilter> PatternFilter::Make(const std::vector<std::string_view>& texts,
+                                                 const std::array<std::uint8_t, 256>& map) {
+  std::array<std::vector<std::uint8_t>, 256> raw;  // raw bytes per compared value
+  for (int b = 0; b < 256; ++b) raw[map[b]].push_back(static_cast<std::uint8_t>(b));
+  PatternFilter filter;
+  std::set<std::tuple<std::uint8_t, std::uint8_t, std::size_t>> seen;
+  int compares = 0;
+  for (std::string_view text : texts) {
+    if (text.empty() || text.size() + 16 > kSlack) return std::nullopt;
+    const auto first = static_cast<std::uint8_t>(text.front());
+    const auto last = static_cast<std::uint8_t>(text.back());
+    const std::size_t offset = text.size() - 1;
+    if (!seen.insert({first, offset == 0 ? 0 : last, offset}).second) continue;
+    Probe probe;
+    probe.lastOffset = offset;
+    probe.firstLanes = filter.lanes_.size();
+    for (std::uint8_t b : raw[first]) {
+      filter.lanes_.emplace_back().fill(b);
+      probe.isFirst[b] = true;
+    }
+    probe.lastLanes = filter.lanes_.size();
+    if (offset > 0) {
+      for (std::uint8_t b : raw[last]) {
+        filter.lanes_.emplace_back().fill(b);
+        probe.isLast[b] = true;
+      }
+    }
+    probe.end = filter.lanes_.size();
+    compares += static_cast<int>(probe.end - probe.firstLanes);
+    if (compares > kMostCompares) return std::nullopt;
+    filter.singleLanes_ = filter.singleLanes_ && probe.lastLanes - probe.firstLanes == 1 &&
+                          probe.end - probe.lastLanes <= 1;
+    for (std::uint8_t b : raw[first]) filter.anyFirst_[b] = true;
+    if (raw[first].empty() || (offset > 0 && raw[last].empty())) continue;  // never matches
+    filter.longestOffset_ = std::max(filter.longestOffset_, offset);
+    filter.probes_.push_back(probe);
+  }
+  filter.single_ = filter.singleLanes_ && filter.probes_.size() == 1;
+  return filter;
+}
+
+bool PatternFilter::CandidateAt(const std::uint8_t* bytes, std::size_t p, std::size_t n) const {
+  if (!anyFirst_[bytes[p]]) return false;
+  for (const Probe& probe : probes_) {
+    if (p + probe.lastOffset < n && probe.isFirst[bytes[p]] &&
+        (probe.lastOffset == 0 || probe.isLast[bytes[p + probe.lastOffset]])) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::size_t PatternFilter::FindExact(const char* data, std::size_t from, std::size_t n) const {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+  for (std::size_t p = from; p < n; ++p) {
+    if (CandidateAt(bytes, p, n)) return p;
+  }
+  return n;
+}
+
+// In the last blocks of a range a probe counts only where its last byte lies before n.
+template <bool kSingleLanes>
+unsigned PatternFilter::BlockMaskOf(const char* data, std::size_t p, std::size_t n) const {
+#if defined(__SSE2__)
+  const Lane* lanes = lanes_.data();
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
+  const bool whole = p + 16 + longestOffset_ <= n;
+  __m128i any = _mm_setzero_si128();
+  unsigned mask = 0;
+  for (const Probe& probe : probes_) {
+    __m128i hit = kSingleLanes ? _mm_cmpeq_epi8(x, LoadLane(lanes[probe.firstLanes]))
+                               : AnyEqual(x, lanes, probe.firstLanes, probe.lastLanes);
+    if (probe.lastOffset > 0) {
+      const __m128i y =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p + probe.lastOffset));
+      hit = _mm_and_si128(hit, kSingleLanes ? _mm_cmpeq_epi8(y, LoadLane(lanes[probe.lastLanes]))
+                                            : AnyEqual(y, lanes, probe.lastLanes, probe.end));
+    }
+    if (whole) {
+      any = _mm_or_si128(any, hit);
+      continue;
+    }
+    if (p + probe.lastOffset >= n) continue;
+    const std::size_t fits = n - p - probe.lastOffset;  // positions where the text fits
+    const unsigned used = fits >= 16 ? 0xFFFFu : (1u << fits) - 1u;
+    mask |= static_cast<unsigned>(_mm_movemask_epi8(hit)) & used;
+  }
+  return mask | static_cast<unsigned>(_mm_movemask_epi8(any));
+#else
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+  unsigned mask = 0;
+  for (std::size_t i = 0; i < 16 && p + i < n; ++i) {
+    if (CandidateAt(bytes, p + i, n)) mask |= 1u << i;
+  }
+  return mask;
+#endif
+}
+
+unsigned PatternFilter::BlockMask(const char* data, std::size_t p, std::size_t n) const {
+  return singleLanes_ ? BlockMaskOf<true>(data, p, n) : BlockMaskOf<false>(data, p, n);
+}
+
+// One text with one value for each end byte, the common case: its two compare values stay in
+// registers across the whole scan.
+std::size_t PatternFilter::ScanSingle(const char* data, std::size_t from, std::size_t n,
+                                      std::size_t& block, unsigned& mask) const {
+#if defined(__SSE2__)
+  const Probe& probe = probes_.front();
+  const __m128i first = LoadLane(lanes_[probe.firstLanes]);
+  const __m128i last = probe.lastOffset > 0 ? LoadLane(lanes_[probe.lastLanes]) : first;
+  const std::size_t offset = probe.lastOffset;
+  for (std::size_t p = from; p < n; p += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p + offset));
+    unsigned m = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, first), _mm_cmpeq_epi8(y, last))));
+    if (p + 16 + offset > n) {
+      if (p + offset >= n) m = 0;
+      const std::size_t fits = p + offset >= n ? 0 : n - p - offset;
+      if (fits < 16) m &= (1u << fits) - 1u;
+    }
+    if (m != 0) {
+      block = p;
+      mask = m;
+      return p + static_cast<std::size_t>(__builtin_ctz(m));
+    }
+  }
+  return n;
+#else
+  block = from;
+  mask = BlockMask(data, from, n);
+  if (mask != 0) return from + static_cast<std::size_t>(__builtin_ctz(mask));
+  return from + 16 < n ? ScanSingle(data, from + 16, n, block, mask) : n;
+#endif
+}
+
+std::size_t PatternFilter::Cursor::Next(std::size_t from) {
+  if (haveBlock_ && from >= block_ && from < block_ + 16) {
+    const unsigned rest = mask_ & ~((1u << (from - block_)) - 1u);
+    if (rest != 0) return block_ + static_cast<std::size_t>(__builtin_ctz(rest));
+    from = block_ + 16;
+  }
+  if (filter_.single_) {
+    haveBlock_ = true;
+    return filter_.ScanSingle(data_, from, n_, block_, mask_);
+  }
+  for (std::size_t p = from; p < n_; p += 16) {
+    block_ = p;
+    mask_ = filter_.BlockMask(data_, p, n_);
+    haveBlock_ = true;
+    if (mask_ != 0) return p + static_cast<std::size_t>(__builtin_ctz(mask_));
+  }
+  return n_;
+}
+
+}  // namespace qv
