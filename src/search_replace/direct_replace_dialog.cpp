@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 
 #include "platform/console.h"
 #include "platform/files.h"
@@ -7,6 +8,7 @@
 #include "search_replace/flow_text.h"
 #include "search_replace/list_replace.h"
 #include "shell/file_naming.h"
+#include "shell/processing_frame.h"
 #include "shell/screen_routines.h"
 
 namespace qv {
@@ -294,19 +296,26 @@ int AskDirectOptions(DirectReplaceOptions& options, int& verification) {
 class HitDisplay {
  public:
   HitDisplay(const DirectReplaceOptions& options, int verification)
-      : options_(options), verification_(verification) {}
+      : options_(options),
+        verification_(verification),
+        status_("FILE <" + Shell().sourceName + "> : LINE #", " ") {}
 
   void ShowLine(std::int64_t lineNumber) {
     ShellState& s = Shell();
     Color(s.cBlack, s.cWhite);
-    Blanks(kStatusRow, 1, 80);
     HideCursor();
-    PrintAt(kStatusRow, 2, "FILE <" + s.sourceName + "> : LINE #" + ListForm(lineNumber));
+    status_.Show(kStatusRow, 2, lineNumber, true);
     positionCol_ = TheScreen().Col();
     CheckEsc();
   }
 
   bool Decide(const DirectHit& hit) {
+    // Without a question the hits pass by faster than a screen can show them: one is drawn
+    // per frame time, the others are counted only.
+    const auto now = std::chrono::steady_clock::now();
+    if (verification_ != 1 && drawnOnce_ && now - drawn_ < kFrameTime) return verification_ == 0;
+    drawnOnce_ = true;
+    drawn_ = now;
     ShellState& s = Shell();
     Color(s.cBlack, s.cWhite);
     PrintAt(kStatusRow, positionCol_,
@@ -399,9 +408,14 @@ class HitDisplay {
     return key == 'Y';
   }
 
+  static constexpr std::chrono::milliseconds kFrameTime{40};
+
   const DirectReplaceOptions& options_;
   int verification_;
+  CounterText status_;
   int positionCol_ = 1;
+  bool drawnOnce_ = false;
+  std::chrono::steady_clock::time_point drawn_;
 };
 
 void RunDirectProcessing(DirectReplaceOptions& options, int verification) {

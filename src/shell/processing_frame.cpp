@@ -1,5 +1,6 @@
 #include "shell/processing_frame.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/console.h"
@@ -46,18 +47,65 @@ void ShowHandling(int statusRow) {
 }
 
 LineStatus::LineStatus(int statusRow, std::string label, std::string_view lead)
-    : row_(statusRow), prefix_(std::string(lead) + Shell().sourceName + label) {}
+    : row_(statusRow), counter_(std::string(lead) + Shell().sourceName + label, "  ") {}
 
-void LineStatus::Show(std::int64_t count) {
-  // Called for every line of files of gigabytes: no allocation here.
+bool StatusText::Disturbed() const {
+  const Screen& screen = TheScreen();
+  return screen.Version() != version_ || screen.Fore() != fore_ || screen.Back() != back_ ||
+         shown_.empty();
+}
+
+void StatusText::Print(int row, int col, std::string_view text) {
+  std::size_t from = 0;
+  const bool fitsRow = col - 1 + text.size() <= static_cast<std::size_t>(Screen::kCols);
+  if (!Disturbed() && row == row_ && col == col_ && fitsRow && !text.empty()) {
+    const std::size_t common = std::min(text.size(), shown_.size());
+    while (from < common && text[from] == shown_[from]) ++from;
+    // The last byte is printed even when nothing changed, so that the cursor (and a pending
+    // wrap at column 80) ends where a whole printing leaves it.
+    from = std::min(from, text.size() - 1);
+  }
+  PrintFrom(row, col, text, from);
+}
+
+void StatusText::PrintFrom(int row, int col, std::string_view text, std::size_t from) {
+  Screen& screen = TheScreen();
+  screen.PrintAt(row, col + static_cast<int>(from), text.substr(from));
+  shown_.assign(text);
+  row_ = row;
+  col_ = col;
+  fore_ = screen.Fore();
+  back_ = screen.Back();
+  version_ = screen.Version();
+}
+
+void CounterText::Show(int row, int col, std::int64_t count, bool blankRow) {
+  // Called for every line of files of gigabytes: no allocation here once text_ has grown.
+  const bool fitsRow = col - 1 + text_.size() < static_cast<std::size_t>(Screen::kCols);
+  if (count == count_ + 1 && count_ > 0 && fitsRow && !shown_.Disturbed()) {
+    std::size_t i = text_.size() - trail_.size();
+    while (text_[i - 1] == '9') text_[--i] = '0';
+    if (text_[i - 1] != ' ') {
+      ++text_[i - 1];
+      count_ = count;
+      shown_.PrintFrom(row, col, text_, i - 1);
+      return;
+    }
+  }
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, count).ptr;
-  Screen& screen = TheScreen();
-  screen.ShowCursor(false);
-  screen.PrintAt(row_, 9, prefix_);
-  screen.Print(count < 0 ? "" : " ");
-  screen.Print(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-  screen.Print("  ");
+  text_.assign(lead_);
+  text_.append(count < 0 ? "" : " ");
+  text_.append(digits, static_cast<std::size_t>(end - digits));
+  text_.append(trail_);
+  count_ = count;
+  if (blankRow) Blanks(row, 1, 80);
+  shown_.Print(row, col, text_);
+}
+
+void LineStatus::Show(std::int64_t count) {
+  TheScreen().ShowCursor(false);
+  counter_.Show(row_, 9, count);
   CheckEsc();
 }
 

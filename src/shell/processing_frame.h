@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace qv {
 
@@ -20,6 +21,44 @@ void CancelOperation();
 // Blanks the status row and prints "FILE <sourceName> is handled ..." at column 9.
 void ShowHandling(int statusRow);
 
+// A text drawn again and again at one place, such as a line counter. When nothing has been
+// drawn on the screen since its last drawing and the colours are the same, only the bytes from
+// the first difference on are printed: screen and cursor end up as after printing it whole.
+class StatusText {
+ public:
+  void Print(int row, int col, std::string_view text);
+  // Whether the screen may have changed since the last Print (true before the first).
+  bool Disturbed() const;
+  // Print when the caller knows that text[0, from) is what was printed last.
+  // Requires: !Disturbed(), the same place, from < text.size() and the text within the row.
+  void PrintFrom(int row, int col, std::string_view text, std::size_t from);
+
+ private:
+  std::string shown_;
+  int row_ = 0;
+  int col_ = 0;
+  int fore_ = -1;
+  int back_ = -1;
+  std::uint64_t version_ = 0;  // the screen's version right after the last Print
+};
+
+// lead, a count in list form (a blank or its minus sign, the digits) and trail, drawn for one
+// count after the other; usually only the last digit is drawn.
+class CounterText {
+ public:
+  CounterText(std::string lead, std::string trail)
+      : lead_(std::move(lead)), trail_(std::move(trail)) {}
+  // With blankRow a drawing of the whole text blanks the row first.
+  void Show(int row, int col, std::int64_t count, bool blankRow = false);
+
+ private:
+  std::string lead_;
+  std::string trail_;
+  std::string text_;
+  std::int64_t count_ = 0;  // the count in text_
+  StatusText shown_;
+};
+
 // The per-line status: lead ("FILE <"), sourceName, label, the count in list form and " " at
 // column 9 of the status row, cursor hidden; then the Esc check.
 class LineStatus {
@@ -32,7 +71,7 @@ class LineStatus {
 
  private:
   int row_;
-  std::string prefix_;
+  CounterText counter_;
 };
 
 struct ResultTexts {

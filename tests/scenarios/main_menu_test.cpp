@@ -84,6 +84,7 @@ TEST_F(MainMenu, QOnTheClosingScreenReturnsToTheMenu) {
 }
 
 TEST_F(MainMenu, CommandLineWithoutBatchLeadsToTheBanner) {
+  Keys("x");  // the key the tone switch waits for
   EXPECT_EQ(Run("/S=0"), 0);
   EXPECT_EQ(Text(10, 35, 11), "<QUAR-VELO>");
 }
