@@ -57,25 +57,22 @@ void Scenario::Given(const std::string& name, const std::string& bytes) {
 void Scenario::Keys(const std::string& script) { script_ += script; }
 
 int Scenario::Run(const std::string& commandLine) {
-  KeyScriptError error;
-  auto keys = ParseKeyScript(script_, &error);
-  EXPECT_TRUE(error.message.empty()) << error.message;
-  script_.clear();
-  HeadlessFrontEnd frontEnd(std::move(keys));
-  SetFrontEnd(&frontEnd);
   int status = -1;
-  try {
-    RunProgram({commandLine, false});
-  } catch (const ProgramExit& exit) {
-    status = exit.status;
-  }
-  SetFrontEnd(nullptr);
-  tones_ = frontEnd.Tones();
-  waits_ = frontEnd.Waits();
+  Drive([&] {
+    try {
+      RunProgram({commandLine, false});
+    } catch (const ProgramExit& exit) {
+      status = exit.status;
+    }
+  });
   return status;
 }
 
 std::string Scenario::RunProcedure(const std::function<void()>& procedure) {
+  return Drive(procedure);
+}
+
+std::string Scenario::Drive(const std::function<void()>& body) {
   KeyScriptError error;
   auto keys = ParseKeyScript(script_, &error);
   EXPECT_TRUE(error.message.empty()) << error.message;
@@ -84,7 +81,7 @@ std::string Scenario::RunProcedure(const std::function<void()>& procedure) {
   SetFrontEnd(&frontEnd);
   std::string ending = "return";
   try {
-    procedure();
+    body();
   } catch (const ProgramExit&) {
     ending = "end of keys";
   } catch (const EscTrap&) {

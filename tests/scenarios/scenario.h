@@ -48,6 +48,9 @@ class Scenario : public ::testing::Test {
   const std::string& Dir() const { return dir_; }
 
  private:
+  // Runs body with the key script through the headless front end; returns how it ended.
+  std::string Drive(const std::function<void()>& body);
+
   std::string dir_;
   std::string previousDir_;
   std::string script_;
