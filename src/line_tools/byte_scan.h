@@ -3,6 +3,7 @@
 // every target lowers to its own instructions).
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -37,19 +38,23 @@ inline std::size_t CountByte(const char* bytes, std::size_t n, char c) {
 }
 
 // The index of the first byte of bytes[0, n) that lies outside [low, high] and is neither of
-// the bytes also1 and also2, or n.
-inline std::size_t FindOutside(const char* bytes, std::size_t n, std::uint8_t low,
-                               std::uint8_t high, std::uint8_t also1, std::uint8_t also2) {
+// the bytes also1 and also2, or n. Whole vectors are read up to bytes[readable - 1], also past
+// n, so that a short scan needs no byte-by-byte tail. Requires: readable >= n.
+inline std::size_t FindOutside(const char* bytes, std::size_t n, std::size_t readable,
+                               std::uint8_t low, std::uint8_t high, std::uint8_t also1,
+                               std::uint8_t also2) {
   using Vector = std::uint8_t __attribute__((vector_size(16)));
   std::size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
+  for (; i < n && i + 16 <= readable; i += 16) {
     Vector v;
     std::memcpy(&v, bytes + i, 16);
     const Vector outside = ((v < low) | (v > high)) & (v != also1) & (v != also2);
     std::uint64_t halves[2];
     std::memcpy(halves, &outside, 16);
-    if (halves[0] != 0) return i + static_cast<std::size_t>(__builtin_ctzll(halves[0]) / 8);
-    if (halves[1] != 0) return i + 8 + static_cast<std::size_t>(__builtin_ctzll(halves[1]) / 8);
+    if ((halves[0] | halves[1]) == 0) continue;
+    const std::size_t lane =
+        halves[0] != 0 ? __builtin_ctzll(halves[0]) / 8 : 8 + __builtin_ctzll(halves[1]) / 8;
+    return std::min(n, i + lane);
   }
   for (; i < n; ++i) {
     const auto b = static_cast<std::uint8_t>(bytes[i]);
@@ -58,10 +63,9 @@ inline std::size_t FindOutside(const char* bytes, std::size_t n, std::uint8_t lo
   return n;
 }
 
-// The index of the first byte of bytes[0, n) outside [low, high], or n.
-inline std::size_t FindOutside(const char* bytes, std::size_t n, std::uint8_t low,
-                               std::uint8_t high) {
-  return FindOutside(bytes, n, low, high, low, low);
+inline std::size_t FindOutside(const char* bytes, std::size_t n, std::size_t readable,
+                               std::uint8_t low, std::uint8_t high) {
+  return FindOutside(bytes, n, readable, low, high, low, low);
 }
 
 }  // namespace qv

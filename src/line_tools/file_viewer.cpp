@@ -166,6 +166,10 @@ bool MatchesNothing(std::string_view pattern, bool quickListing) {
   return false;
 }
 
+// How many bytes may fold to one pattern byte for the vector scan (a-z and the code-page pairs
+// give two or three; the quick listing's "∙" stands for more).
+constexpr std::size_t kVariantSlots = 4;
+
 // The search over the file's bytes. Matches are looked for in the text as a whole with a
 // case-folded Horspool scan; a candidate is then placed in its line by counting CRs, and kept
 // when it lies inside one line (and, in the quick listing, inside its first 80 characters).
@@ -186,12 +190,17 @@ class Searcher {
     fold_[Byte(kTab)] = quick_ ? Byte(kTab) : upper[Byte(kTab)];
     for (const char c : request.text) pattern_.push_back(static_cast<char>(upper[Byte(c)]));
     impossible_ = MatchesNothing(request.text, quick_);
+    patternHasBlank_ = request.text.find(' ') != std::string::npos;
     const std::size_t m = pattern_.size();
     shift_.fill(m);
     for (std::size_t j = 0; j + 1 < m; ++j) {
       for (int b = 0; b < 256; ++b) {
         if (fold_[b] == Byte(pattern_[j])) shift_[b] = m - 1 - j;
       }
+    }
+    if (m > 0) {
+      vectorScan_ =
+          Variants(pattern_[0], firstVariants_) && Variants(pattern_[m - 1], lastVariants_);
     }
   }
 
@@ -226,7 +235,7 @@ class Searcher {
       for (;;) {
         const std::size_t candidate = FindCandidate();
         const std::size_t limit = candidate == kNone ? length_ : candidate;
-        if (quick_) {
+        if (quick_ && patternHasBlank_) {
           if (std::optional<Outcome> tabbed = HandleTabs(limit)) {
             if (tabbed->hit || tabbed->restartLine != -1) return *tabbed;
             continue;
@@ -241,12 +250,85 @@ class Searcher {
     }
   }
 
-  // The next position from next_ where the folded pattern matches, or kNone.
+  // The bytes that fold to the pattern byte p, repeated to fill all slots; false when there
+  // are more than the slots hold.
+  bool Variants(char p, std::array<std::uint8_t, kVariantSlots>& slots) {
+    std::size_t count = 0;
+    for (int b = 0; b < 256; ++b) {
+      if (fold_[b] != Byte(p)) continue;
+      if (count == kVariantSlots) return false;
+      slots[count++] = static_cast<std::uint8_t>(b);
+    }
+    for (std::size_t k = count; k < kVariantSlots; ++k) slots[k] = slots[0];
+    variantCount_ = std::max(variantCount_, count);
+    return count > 0;
+  }
+
+  // The vector part of FindCandidate from i: kNone when a match was found (next_ holds it),
+  // else the position from which the rest is to be tried.
+  std::size_t ScanWindows(std::size_t i) {
+    // Most pattern bytes have one or two forms: fewer comparisons then.
+    return variantCount_ <= 2 ? ScanWindowsWith<2>(i) : ScanWindowsWith<kVariantSlots>(i);
+  }
+
+  template <std::size_t kSlots>
+  std::size_t ScanWindowsWith(std::size_t i) {
+    using Vector = std::uint8_t __attribute__((vector_size(16)));
+    const std::size_t m = pattern_.size();
+    Vector first[kSlots];
+    Vector last[kSlots];
+    for (std::size_t k = 0; k < kSlots; ++k) {
+      first[k] = Vector{} + firstVariants_[k];
+      last[k] = Vector{} + lastVariants_[k];
+    }
+    const char* data = buffer_.data();
+    for (; i + m - 1 + 16 <= length_; i += 16) {
+      Vector head;
+      Vector tail;
+      std::memcpy(&head, data + i, 16);
+      std::memcpy(&tail, data + i + m - 1, 16);
+      Vector a = head == first[0];
+      Vector b = tail == last[0];
+      for (std::size_t k = 1; k < kSlots; ++k) {
+        a |= head == first[k];
+        b |= tail == last[k];
+      }
+      const Vector both = a & b;
+      std::uint64_t halves[2];
+      std::memcpy(halves, &both, 16);
+      if ((halves[0] | halves[1]) == 0) continue;
+      for (std::size_t h = 0; h < 2; ++h) {
+        for (std::uint64_t lanes = halves[h]; lanes != 0;) {
+          const auto lane = static_cast<std::size_t>(__builtin_ctzll(lanes)) / 8;
+          const std::size_t at = i + 8 * h + lane;
+          if (MatchesAt(at)) {
+            next_ = at;
+            return kNone;
+          }
+          lanes &= ~(std::uint64_t{0xFF} << (8 * lane));
+        }
+      }
+    }
+    return i;
+  }
+
+  bool MatchesAt(std::size_t i) const {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());
+    for (std::size_t j = 0; j < pattern_.size(); ++j) {
+      if (fold_[bytes[i + j]] != Byte(pattern_[j])) return false;
+    }
+    return true;
+  }
+
+  // The next position from next_ where the folded pattern matches, or kNone. Sixteen windows
+  // are tested at once on their first and last bytes; the rest goes the Horspool way.
   std::size_t FindCandidate() {
     const std::size_t m = pattern_.size();
+    std::size_t i = next_;
+    if (vectorScan_ && i + m - 1 + 16 <= length_) i = ScanWindows(i);
+    if (i == kNone) return next_;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());
     const auto last = Byte(pattern_[m - 1]);
-    std::size_t i = next_;
     while (i + m <= length_) {
       const std::uint8_t c = bytes[i + m - 1];
       if (fold_[c] == last) {
@@ -292,11 +374,20 @@ class Searcher {
     return std::nullopt;
   }
 
+  // Whether a TAB stands in the current line before the candidate (or the line's start is no
+  // longer in the buffer, so that it cannot be told).
+  bool TabBefore(std::size_t candidate) const {
+    if (lineStart_ < base_) return true;
+    const auto start = static_cast<std::size_t>(lineStart_ - base_);
+    return std::memchr(buffer_.data() + start, kTab, candidate - start) != nullptr;
+  }
+
   std::optional<SearchHit> Verify(std::size_t candidate) {
     const std::uint64_t at = base_ + candidate;
     if (at < lineStart_) return std::nullopt;  // the LF of a line end
     const std::size_t column = static_cast<std::size_t>(at - lineStart_);
     if (quick_ && column + pattern_.size() > kViewWidth) return std::nullopt;
+    if (quick_ && !patternHasBlank_ && TabBefore(candidate)) return SearchPreparedLine(lineNo_);
     SearchHit hit;
     hit.line = lineNo_;
     hit.column = column + 1;
@@ -314,12 +405,31 @@ class Searcher {
     return text;
   }
 
+  // The current line's text, from the buffer when its first 80 characters are there.
+  std::string CurrentLineText() {
+    if (lineStart_ >= base_) {
+      const auto start = static_cast<std::size_t>(lineStart_ - base_);
+      const std::size_t limit = std::min(length_, start + kViewWidth);
+      const char* from = buffer_.data() + start;
+      const void* cr = std::memchr(from, kCr, limit - start);
+      const std::size_t end =
+          cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - from) : limit - start;
+      if (cr || end == kViewWidth || base_ + length_ == index_.TextEnd()) {
+        std::string text(from, end);
+        if (quick_) PrepareViewLine(text);
+        return text;
+      }
+    }
+    return LineText(lineNo_);
+  }
+
   std::optional<SearchHit> SearchPreparedLine(std::int64_t line) {
-    const std::string text = LineText(line);
+    const std::string text = CurrentLineText();
     const std::size_t m = pattern_.size();
+    const auto& upper = UpperTable();
     for (std::size_t i = 0; i + m <= text.size(); ++i) {
       std::size_t j = 0;
-      while (j < m && UpperChar(text[i + j]) == pattern_[j]) ++j;
+      while (j < m && upper[Byte(text[i + j])] == Byte(pattern_[j])) ++j;
       if (j == m) return SearchHit{line, i + 1, text, text.substr(i, m)};
     }
     return std::nullopt;
@@ -357,7 +467,8 @@ class Searcher {
     if (length_ > 0) {
       // A CR is counted only once the byte after it is in the buffer.
       CountTo(std::min(next_, length_ - 1));
-      const std::size_t keep = std::min({next_, counted_, quick_ ? tabFrom_ : next_});
+      const std::size_t keep =
+          std::min({next_, counted_, quick_ && patternHasBlank_ ? tabFrom_ : next_});
       std::memmove(buffer_.data(), buffer_.data() + keep, length_ - keep);
       base_ += keep;
       length_ -= keep;
@@ -385,8 +496,15 @@ class Searcher {
   std::int64_t to_;
   std::array<std::uint8_t, 256> fold_{};
   std::array<std::size_t, 256> shift_{};
+  bool vectorScan_ = false;
+  std::size_t variantCount_ = 0;  // the most forms of the first or last pattern byte
+  std::array<std::uint8_t, kVariantSlots> firstVariants_{};
+  std::array<std::uint8_t, kVariantSlots> lastVariants_{};
   std::string pattern_;
   bool impossible_ = false;
+  // Without a blank in the text, a TAB's blanks take no part in a match: lines with TABs are
+  // then looked at only where the bytes hold a candidate.
+  bool patternHasBlank_ = false;
   std::vector<char> buffer_;
   std::uint64_t base_ = 0;  // file offset of buffer_[0]
   std::size_t length_ = 0;

@@ -54,8 +54,6 @@ constexpr std::array<bool, 256> kBreakChars = MakeBreakChars();
 // The bytes after which the source line counter advances.
 constexpr bool IsSourceLineEnd(std::uint8_t c) { return c == 10 || c == 12 || c == 26; }
 
-constexpr std::size_t kChunk = 1 << 16;
-
 // The length of the run of plain bytes at the start of bytes, at most limit.
 std::size_t PlainRun(const char* bytes, std::size_t limit) {
   std::size_t n = 0;
@@ -80,21 +78,33 @@ class Reformatter {
     pending_.reserve(static_cast<std::size_t>(baseLength_) + 16);
   }
 
-  // Appends the longest run at the start of bytes (at most n) that is appended as it stands and
-  // fits the line, marking its last break point; returns its length.
-  std::size_t AppendRun(const char* bytes, std::size_t n) {
+  // From the start of an output line without numbers, text that is appended as it stands is
+  // written straight from bytes (at most n): a whole line up to its LF or CR LF, or the part of
+  // a long line up to its break. Returns the bytes taken (0: none) and sets lineEnded when the
+  // line end was taken too.
+  std::size_t WriteStraight(const char* bytes, std::size_t n, bool& lineEnded) {
+    lineEnded = false;
+    if (!pending_.empty() || numbering_ || !runsAsIs_) return 0;
+    const std::size_t run = FindOutside(bytes, std::min(n, width_ + 1), n, 32, 255);
+    if (run > width_) return WriteUpToBreak(bytes);
+    std::size_t end = run;
+    if (end < n && bytes[end] == '\r') ++end;
+    if (end >= n || bytes[end] != '\n') return 0;
+    target_.Write(std::string_view(bytes, run));
+    target_.Write("\r\n");
+    ++written_;
+    lineEnded = true;
+    return end + 1;
+  }
+
+  // Appends the longest run at the start of bytes (at most n, of readable) that is appended as
+  // it stands and fits the line; returns its length. Its break points are found when needed.
+  std::size_t AppendRun(const char* bytes, std::size_t n, std::size_t readable) {
     if (pending_.size() >= width_) return 0;
     const std::size_t room = std::min(n, width_ - pending_.size());
-    const std::size_t run = runsAsIs_ ? FindOutside(bytes, room, 32, 255) : PlainRun(bytes, room);
-    if (run == 0) return 0;
-    const std::size_t before = pending_.size();
+    const std::size_t run =
+        runsAsIs_ ? FindOutside(bytes, room, readable, 32, 255) : PlainRun(bytes, room);
     pending_.append(bytes, run);
-    for (std::size_t i = run; i > 0; --i) {
-      if (kBreakChars[static_cast<std::uint8_t>(bytes[i - 1])]) {
-        breakPos_ = before + i;
-        break;
-      }
-    }
     return run;
   }
 
@@ -127,6 +137,23 @@ class Reformatter {
   std::int64_t LinesWritten() const { return written_; }
 
  private:
+  // bytes holds width + 1 bytes appended as they stand: the overflow comes with the last one.
+  // The line is broken as BreakLongLine would break it; the rest stays pending.
+  std::size_t WriteUpToBreak(const char* bytes) {
+    std::size_t cut = 0;
+    for (std::size_t i = width_; i > 0 && cut == 0; --i) {
+      if (kBreakChars[static_cast<std::uint8_t>(bytes[i - 1])]) cut = i;
+    }
+    if (cut < 10 || options_.spaceMode == 2) cut = width_;
+    target_.Write(std::string_view(bytes, cut));
+    target_.Write("\r\n");
+    ++written_;
+    pending_.assign(bytes + cut, width_ + 1 - cut);
+    breakPos_ = 0;
+    unmarked_ = pending_.size();
+    return width_ + 1;
+  }
+
   bool Handle(std::uint8_t c) {
     switch (kClasses[c]) {
       case kPlain:
@@ -203,10 +230,24 @@ class Reformatter {
   }
 
   void MarkBreak() {
+    ResolveBreaks();
     if (pending_.size() <= width_) breakPos_ = pending_.size();
   }
 
+  // Break points are marked in order, so the last one counts: the last break character of the
+  // text appended since the previous mark, if it lies within the width.
+  void ResolveBreaks() {
+    for (std::size_t i = std::min(pending_.size(), width_); i > unmarked_; --i) {
+      if (kBreakChars[static_cast<std::uint8_t>(pending_[i - 1])]) {
+        breakPos_ = i;
+        break;
+      }
+    }
+    unmarked_ = pending_.size();
+  }
+
   void BreakLongLine() {
+    ResolveBreaks();
     if (breakPos_ < 10 || options_.spaceMode == 2) breakPos_ = width_;
     const std::size_t start = options_.spaceMode == 1 && pending_[0] == ' ' ? 1 : 0;
     std::string_view prefix;
@@ -216,7 +257,9 @@ class Reformatter {
     }
     WriteLine(prefix, std::string_view(pending_).substr(start, breakPos_ - start));
     pending_.erase(0, breakPos_);
+    // What is left holds no break point: the last one was the break, the overflow is not one.
     breakPos_ = 0;
+    unmarked_ = pending_.size();
   }
 
   void EndLine() {
@@ -239,6 +282,7 @@ class Reformatter {
     pending_.clear();
     lineEnd_ = false;
     breakPos_ = 0;
+    unmarked_ = 0;
     if (renumber) {
       ++running_;
       atLineStart_ = true;
@@ -280,6 +324,7 @@ class Reformatter {
   bool runsAsIs_ = false;
   std::string pending_;
   std::size_t breakPos_ = 0;
+  std::size_t unmarked_ = 0;  // break characters from here on are not marked yet
   std::size_t width_ = 80;
   bool lineEnd_ = false;
   bool atLineStart_ = false;
@@ -303,10 +348,12 @@ ReformatCopyResult RunReformatCopy(const ReformatCopyOptions& options, ByteReade
   Reformatter formatter(options, target);
   std::int64_t counter = 1;
   std::int64_t reported = counter;
-  const auto buffer = std::make_unique<char[]>(kChunk);
+  const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
+  const auto buffer = std::make_unique<char[]>(chunk);
   bool stop = counter > last;
+  bool lineEnded = false;
   while (!stop) {
-    const std::size_t n = source.Read(buffer.get(), kChunk);
+    const std::size_t n = source.Read(buffer.get(), chunk);
     if (n == 0) break;
     const char* bytes = buffer.get();
     std::size_t i = 0;
@@ -314,7 +361,15 @@ ReformatCopyResult RunReformatCopy(const ReformatCopyOptions& options, ByteReade
       if (counter < options.firstLine) {
         while (i < n && !IsSourceLineEnd(static_cast<std::uint8_t>(bytes[i]))) ++i;
         if (i == n) break;
-      } else if (const std::size_t run = formatter.AppendRun(bytes + i, n - i); run > 0) {
+      } else if (const std::size_t taken = formatter.WriteStraight(bytes + i, n - i, lineEnded);
+                 taken > 0) {
+        i += taken;
+        if (lineEnded) {
+          ++counter;
+          stop = counter > last;
+        }
+        continue;
+      } else if (const std::size_t run = formatter.AppendRun(bytes + i, n - i, n - i); run > 0) {
         i += run;
         continue;
       }

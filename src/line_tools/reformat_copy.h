@@ -24,6 +24,7 @@ struct ReformatCopyOptions {
   // Literal braces become square brackets (codeMode 2 in a screen listing, whose viewer colours
   // the text between braces).
   bool bracesToBrackets = false;
+  std::size_t chunkSize = 1 << 16;  // bytes read at a time
 };
 
 struct ReformatCopyResult {

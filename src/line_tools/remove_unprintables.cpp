@@ -1,16 +1,17 @@
 #include "line_tools/remove_unprintables.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "line_tools/byte_scan.h"
 
 namespace qv {
 namespace {
-
-constexpr std::size_t kChunk = 1 << 16;
 
 enum ListingClass : std::uint8_t { kDrop, kKeep, kListingCr, kListingEof };
 
@@ -25,60 +26,134 @@ constexpr std::array<std::uint8_t, 256> MakeListingClasses() {
 
 constexpr std::array<std::uint8_t, 256> kListingClasses = MakeListingClasses();
 
-// A gap of dropped bytes: 1 to 3 underscores, or " _ " once it grew beyond 3.
-class GapMarker {
+// The listing-mode copy, built in a buffer of its own. Blocks of 16 bytes that are all kept
+// text, or all dropped, are handled at once; the other bytes one by one.
+class ListingWriter {
  public:
-  void Drop() {
-    if (length_ < 4) ++length_;
+  explicit ListingWriter(ByteWriter& copy) : copy_(copy), out_(kFlushAt + kSlack) {}
+
+  void Add(const char* bytes, std::size_t n) {
+    using Vector = std::uint8_t __attribute__((vector_size(16)));
+    std::size_t i = 0;
+    while (i < n) {
+      if (used_ >= kFlushAt) Flush();
+      if (i + 16 <= n) {
+        Vector v;
+        std::memcpy(&v, bytes + i, 16);
+        if (None(((v < 32) | (v > 123)) & (v != 10) & (v != 13))) {
+          const std::size_t rest = n - i - 16;
+          const std::size_t run = 16 + FindOutside(bytes + i + 16, rest, rest, 32, 123, 10, 13);
+          AddRun(bytes + i, run);
+          i += run;
+          continue;
+        }
+        const auto first = static_cast<std::uint8_t>(bytes[i]);
+        const bool sameDropped = None(v != first) && kListingClasses[first] == kDrop;
+        if (sameDropped || None((v >= 32) | (v == 10) | (v == 13) | (v == 26))) {
+          gap_ = 4;
+          i += 16;
+          continue;
+        }
+        for (const std::size_t end = i + 16; i < end;) AddByte(bytes[i++]);
+        continue;
+      }
+      AddByte(bytes[i++]);
+    }
   }
-  void Write(ByteWriter& copy) {
-    if (length_ == 1 || length_ == 2) copy.Put(' ');
-    if (length_ == 3) copy.Write("___");
-    if (length_ == 4) copy.Write(" _ ");
-    length_ = 0;
+
+  // The pending gap and the closing CR LF.
+  void Finish() {
+    WriteMarker();
+    Put('\r');
+    Put('\n');
+    Flush();
   }
+
+  std::int64_t Lines() const { return lines_; }
 
  private:
-  int length_ = 0;
+  static constexpr std::size_t kFlushAt = 1 << 16;
+  static constexpr std::size_t kSlack = 64;
+
+  template <typename Vector>
+  static bool None(Vector lanes) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &lanes, 16);
+    return (halves[0] | halves[1]) == 0;
+  }
+
+  void Put(char c) { out_[used_++] = c; }
+
+  // A gap of 1 or 2 dropped bytes shows as a blank, of 3 as "___", of more as " _ ".
+  void WriteMarker() {
+    if (gap_ == 1 || gap_ == 2) Put(' ');
+    if (gap_ == 3) {
+      Put('_');
+      Put('_');
+      Put('_');
+    }
+    if (gap_ == 4) {
+      Put(' ');
+      Put('_');
+      Put(' ');
+    }
+    gap_ = 0;
+  }
+
+  // A run of kept text; a long one goes straight to the copy.
+  void AddRun(const char* bytes, std::size_t n) {
+    WriteMarker();
+    lines_ += static_cast<std::int64_t>(CountByte(bytes, n, '\r'));
+    if (used_ + n > kFlushAt) {
+      Flush();
+      copy_.Write(std::string_view(bytes, n));
+      return;
+    }
+    std::memcpy(out_.data() + used_, bytes, n);
+    used_ += n;
+  }
+
+  void AddByte(char c) {
+    const std::uint8_t kind = kListingClasses[static_cast<std::uint8_t>(c)];
+    if (kind == kDrop) {
+      if (gap_ < 4) ++gap_;
+      return;
+    }
+    WriteMarker();
+    if (kind == kListingEof) {
+      Put('\r');
+      Put('\n');
+      return;
+    }
+    Put(c);
+    lines_ += kind == kListingCr;
+  }
+
+  void Flush() {
+    copy_.Write(std::string_view(out_.data(), used_));
+    used_ = 0;
+  }
+
+  ByteWriter& copy_;
+  std::vector<char> out_;
+  std::size_t used_ = 0;
+  int gap_ = 0;
+  std::int64_t lines_ = 1;
 };
 
-std::int64_t RunListingMode(ByteReader& source, ByteWriter& copy,
-                            const std::function<void(std::int64_t)>& progress) {
-  std::int64_t lines = 1;
-  GapMarker gap;
-  const auto buffer = std::make_unique<char[]>(kChunk);
-  while (const std::size_t n = source.Read(buffer.get(), kChunk)) {
-    const char* bytes = buffer.get();
-    const std::int64_t before = lines;
-    for (std::size_t i = 0; i < n;) {
-      // Text comes in runs of kept bytes: blanks, digits, letters, most signs and line ends.
-      if (const std::size_t run = FindOutside(bytes + i, n - i, 32, 123, 10, 13); run > 0) {
-        gap.Write(copy);
-        copy.Write(std::string_view(bytes + i, run));
-        lines += static_cast<std::int64_t>(CountByte(bytes + i, run, '\r'));
-        i += run;
-        continue;
-      }
-      const char c = bytes[i++];
-      const std::uint8_t kind = kListingClasses[static_cast<std::uint8_t>(c)];
-      if (kind == kDrop) {
-        gap.Drop();
-        continue;
-      }
-      gap.Write(copy);
-      if (kind == kListingEof) {
-        copy.Write("\r\n");
-      } else {
-        copy.Put(c);
-        lines += kind == kListingCr;
-      }
-    }
+std::int64_t RunListingMode(const RemoveUnprintablesOptions& options, ByteReader& source,
+                            ByteWriter& copy, const std::function<void(std::int64_t)>& progress) {
+  ListingWriter listing(copy);
+  const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
+  const auto buffer = std::make_unique<char[]>(chunk);
+  while (const std::size_t n = source.Read(buffer.get(), chunk)) {
+    const std::int64_t before = listing.Lines();
+    listing.Add(buffer.get(), n);
     // The counter is reported once a buffer, which is also where Esc is seen.
-    if (progress && lines != before) progress(lines);
+    if (progress && listing.Lines() != before) progress(listing.Lines());
   }
-  gap.Write(copy);
-  copy.Write("\r\n");
-  return lines;
+  listing.Finish();
+  return listing.Lines();
 }
 
 // What word mode makes of a byte.
@@ -159,8 +234,9 @@ std::int64_t RunWordMode(const RemoveUnprintablesOptions& options, ByteReader& s
                          ByteWriter& copy, const std::function<void(std::int64_t)>& progress) {
   std::int64_t lines = 1;
   WordWriter words(options, copy);
-  const auto buffer = std::make_unique<char[]>(kChunk);
-  while (const std::size_t n = source.Read(buffer.get(), kChunk)) {
+  const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
+  const auto buffer = std::make_unique<char[]>(chunk);
+  while (const std::size_t n = source.Read(buffer.get(), chunk)) {
     const std::int64_t before = lines;
     for (std::size_t i = 0; i < n; ++i) {
       auto c = static_cast<std::uint8_t>(buffer[i]);
@@ -194,7 +270,7 @@ std::int64_t RunWordMode(const RemoveUnprintablesOptions& options, ByteReader& s
 std::int64_t RunRemoveUnprintables(const RemoveUnprintablesOptions& options, ByteReader& source,
                                    ByteWriter& copy,
                                    const std::function<void(std::int64_t)>& progress) {
-  if (options.listingMode) return RunListingMode(source, copy, progress);
+  if (options.listingMode) return RunListingMode(options, source, copy, progress);
   return RunWordMode(options, source, copy, progress);
 }
 

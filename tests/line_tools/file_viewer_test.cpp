@@ -209,7 +209,8 @@ TEST(SearchLines, AgreesWithTheLineByLineSearch) {
     const std::size_t m = pick(4);
     for (std::size_t i = 0; i < m; ++i) pattern.push_back(alphabet[pick(6)]);
     SearchRequest request{pattern, static_cast<std::int64_t>(pick(4)),
-                          static_cast<std::int64_t>(pick(30)), pick(2) == 0, 1 + pick(9)};
+                          static_cast<std::int64_t>(pick(30)), pick(2) == 0,
+                          pick(2) == 0 ? 1 + pick(9) : 40 + pick(4000)};
     const std::size_t block = kBlockSizes[pick(4)];
     SCOPED_TRACE("round " + std::to_string(round) + " pattern [" + pattern + "] quick " +
                  std::to_string(request.quickListing));

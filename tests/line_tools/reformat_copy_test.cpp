@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -37,11 +40,12 @@ ReformatCopyOptions With(ReformatCopyOptions options, int codeMode, int stopAtEo
   return options;
 }
 
-std::string Copy(const std::string& input, const ReformatCopyOptions& options,
-                 std::size_t bufferSize, ReformatCopyResult* result = nullptr) {
+std::string Copy(const std::string& input, ReformatCopyOptions options, std::size_t bufferSize,
+                 ReformatCopyResult* result = nullptr) {
   std::string out;
   auto source = ReaderOver(input, bufferSize);
   auto target = WriterInto(&out, bufferSize);
+  options.chunkSize = bufferSize;
   const ReformatCopyResult r = RunReformatCopy(options, *source, *target);
   target->Close();
   if (result) *result = r;
@@ -240,6 +244,174 @@ TEST(ReformatCopy, ReportsTheLineCounterAndUnwindsOnEsc) {
   auto source2 = ReaderOver("a\nb\n", 2);
   auto escape = [](std::int64_t) { throw EscTrap{}; };
   EXPECT_THROW(RunReformatCopy(ReformatCopyOptions{}, *source2, *target, escape), EscTrap);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// The copy as a plain byte-by-byte model: each byte through the steps in order, with no fast
+// paths. The engine must write the same bytes for any input and options.
+struct ModelCopy {
+  explicit ModelCopy(const ReformatCopyOptions& options) : o(options) {}
+  const ReformatCopyOptions& o;
+  std::string out;
+  std::string pending;
+  std::size_t breakPos = 0;
+  bool lineEnd = false;
+  bool atStart = false;
+  std::int64_t running = 1;
+  std::string number;
+  std::string continuation;
+  std::size_t width = 0;
+  std::int64_t base = 0;
+
+  void Prefix(std::int64_t n) {
+    number = std::to_string(n) + Cp("º");
+    continuation.assign(number.size(), ' ');
+    width = static_cast<std::size_t>(
+        std::max<std::int64_t>(10, base - static_cast<std::int64_t>(continuation.size())));
+  }
+  bool Numbering() const { return o.lineNumberMode == 1 || o.lineNumberMode == 2; }
+  void Mark() {
+    if (pending.size() <= width) breakPos = pending.size();
+  }
+  void Code(int c, const char* symbol) {
+    if (o.codeMode == 1) pending += Cp(symbol);
+    if (o.codeMode == 2) pending += "{" + std::to_string(c) + "}";
+  }
+  void Write(const std::string& prefix, const std::string& text) { out += prefix + text + "\r\n"; }
+  void Break() {
+    if (breakPos < 10 || o.spaceMode == 2) breakPos = width;
+    const std::size_t start = o.spaceMode == 1 && pending[0] == ' ' ? 1 : 0;
+    std::string prefix;
+    if (Numbering()) prefix = atStart ? number : continuation;
+    atStart = false;
+    Write(prefix, pending.substr(start, breakPos - start));
+    pending.erase(0, breakPos);
+    breakPos = 0;
+  }
+  void End() {
+    std::string prefix;
+    bool renumber = false;
+    if (o.lineNumberMode == 1) {
+      prefix = atStart ? number : continuation;
+      atStart = false;
+    } else if (o.lineNumberMode == 2) {
+      renumber = !atStart || !pending.empty();
+      if (!pending.empty()) prefix = atStart ? number : continuation;
+    }
+    Write(prefix, pending);
+    pending.clear();
+    lineEnd = false;
+    breakPos = 0;
+    if (renumber) {
+      atStart = true;
+      Prefix(++running);
+    }
+  }
+  // false: stop reading.
+  bool Byte(int c) {
+    const bool braces = o.codeMode == 2 && o.bracesToBrackets;
+    bool goOn = true;
+    if (c == 12) {
+      Code(c, "▄");
+      lineEnd = true;
+      Mark();
+    } else if (c == 9 && o.codeMode == 0) {
+      if (pending.size() + 8 >= width) {
+        lineEnd = true;
+      } else {
+        if (!(pending.empty() && o.spaceMode == 1)) pending.append(8 - pending.size() % 8, ' ');
+        Mark();
+      }
+    } else if (c == 9) {
+      Code(c, "▀");
+      Mark();
+    } else if (c == 26) {
+      Code(c, "▌");
+      lineEnd = true;
+      if (o.stopAtEof == 1) {
+        goOn = false;
+      } else {
+        Mark();
+      }
+    } else if (c == 10) {
+      lineEnd = true;
+    } else if (c == 13) {
+    } else if (std::string_view(").,-:;_").find(static_cast<char>(c)) != std::string::npos) {
+      pending.push_back(static_cast<char>(c));
+      Mark();
+    } else if (c == ' ') {
+      if (o.spaceMode != 1 || !pending.empty()) pending.push_back(' ');
+      Mark();
+    } else if (c < 32) {
+      Code(c, "°");
+      Mark();
+    } else if (c == '{') {
+      pending.push_back(braces ? '[' : '{');
+    } else if (c == '}') {
+      pending.push_back(braces ? ']' : '}');
+      Mark();
+    } else {
+      pending.push_back(static_cast<char>(c));
+    }
+    if (pending.size() > width) {
+      Break();
+      if (lineEnd && goOn) End();
+    } else if (lineEnd && goOn) {
+      End();
+    }
+    return goOn;
+  }
+  std::string Run(const std::string& input) {
+    base = std::max<std::int64_t>(10, static_cast<std::int16_t>(o.lineLength & 0xFFFF));
+    atStart = Numbering();
+    Prefix(1);
+    if (!Numbering()) width = static_cast<std::size_t>(base);
+    const std::int64_t last = o.lastLine == 0 ? INT64_MAX : o.lastLine;
+    std::int64_t counter = 1;
+    for (const char ch : input) {
+      const int c = static_cast<unsigned char>(ch);
+      if (counter >= o.firstLine && counter <= last && !Byte(c)) break;
+      if (c == 10 || c == 12 || c == 26) {
+        ++counter;
+        if (o.lineNumberMode == 1) {
+          atStart = true;
+          Prefix(counter);
+        }
+        if (counter > last) break;
+      }
+    }
+    Write(Numbering() && !pending.empty() ? continuation : "", pending);
+    return out;
+  }
+};
+
+TEST(ReformatCopy, AgreesWithTheByteByByteModel) {
+  const std::string alphabet = std::string("aaaaabbbb    ..,-)_}{\t\t\r\n\n\n\x0c\x1a\x01", 31);
+  std::mt19937 random(4242);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  for (int round = 0; round < 3000; ++round) {
+    std::string input;
+    const std::size_t length = pick(round % 20 == 0 ? 600 : 120);
+    for (std::size_t i = 0; i < length; ++i) input.push_back(alphabet[pick(alphabet.size())]);
+    ReformatCopyOptions options;
+    options.lineLength = 5 + static_cast<std::int64_t>(pick(30));
+    options.codeMode = static_cast<int>(pick(3));
+    options.stopAtEof = static_cast<int>(pick(2));
+    options.spaceMode = static_cast<int>(pick(3));
+    options.lineNumberMode = static_cast<int>(pick(3));
+    options.bracesToBrackets = pick(2) == 0;
+    options.firstLine = 1 + static_cast<std::int64_t>(pick(3));
+    options.lastLine = static_cast<std::int64_t>(pick(8));
+    const std::size_t size = kBufferSizes[pick(kBufferSizes.size())];
+    SCOPED_TRACE("round " + std::to_string(round) + ", buffer " + std::to_string(size));
+    ModelCopy model(options);
+    EXPECT_EQ(Copy(input, options, size), model.Run(input));
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,12 @@ struct Case {
   std::string expected;
 };
 
-std::string Clean(const std::string& input, const RemoveUnprintablesOptions& options,
+std::string Clean(const std::string& input, RemoveUnprintablesOptions options,
                   std::size_t bufferSize, std::int64_t* lines = nullptr) {
   std::string out;
   auto source = ReaderOver(input, bufferSize);
   auto copy = WriterInto(&out, bufferSize);
+  options.chunkSize = bufferSize;
   const std::int64_t count = RunRemoveUnprintables(options, *source, *copy);
   copy->Close();
   if (lines) *lines = count;
@@ -151,6 +153,55 @@ TEST(RemoveUnprintables, UnwindsOnEsc) {
     auto copy = WriterInto(&out, 2);
     auto progress = [](std::int64_t) { throw EscTrap{}; };
     EXPECT_THROW(RunRemoveUnprintables(options, *source, *copy, progress), EscTrap);
+  }
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// Listing mode byte by byte, as a plain model of the gap marker.
+std::string ListingModel(const std::string& input) {
+  const std::string kept = std::string("\n\r}") + "\x81\x84\x8e\x94\x99\x9a\xae\xaf\xe1";
+  std::string out;
+  std::string marker;
+  auto flush = [&] {
+    out += marker == "_" || marker == "__" ? std::string(" ") : marker;
+    marker.clear();
+  };
+  for (const char c : input) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == 26) {
+      flush();
+      out += "\r\n";
+    } else if ((b >= 32 && b <= 123) || kept.find(c) != std::string::npos) {
+      flush();
+      out += c;
+    } else {
+      marker += "_";
+      if (marker.size() > 3) marker = " _ ";
+    }
+  }
+  flush();
+  return out + "\r\n";
+}
+
+TEST(RemoveUnprintables, ListingModeAgreesWithTheModel) {
+  std::mt19937 random(2024);
+  const std::string text = "The quick brown fox\r\njumps.\r\n";
+  for (int round = 0; round < 500; ++round) {
+    std::string input;
+    const std::size_t length = random() % 300;
+    for (std::size_t i = 0; i < length; ++i) {
+      input.push_back(random() % 3 == 0 ? text[random() % text.size()]
+                                        : static_cast<char>(random() % 256));
+    }
+    if (round % 5 == 0) input += std::string(40, 'x') + std::string(7, '\0');
+    SCOPED_TRACE("round " + std::to_string(round));
+    EXPECT_EQ(Clean(input, Listing(), kBufferSizes[round % kBufferSizes.size()]),
+              ListingModel(input));
   }
 }
 
