@@ -129,7 +129,8 @@ class Reformatter {
   }
 
   void Finish() {
-    const std::string_view prefix = numbering_ && !pending_.empty() ? continuation_ : "";
+    std::string_view prefix;
+    if (numbering_ && !pending_.empty()) prefix = continuation_;
     WriteLine(prefix, pending_);
     pending_.clear();
   }
