@@ -127,6 +127,16 @@ TEST_F(FileOutputRun, TheTitleNamesTheOptions) {
   EXPECT_EQ(Printer(), title + Bytes("1ºa{12}\r\n2ºb\r\n\r\n") + Rule("═") + "\r\n\x0c");
 }
 
+TEST_F(FileOutputRun, TheEofSignThatStopsTheCopyEndsTheTitlesLastLine) {
+  Given("IN.TXT",
+        "a\r\nb\x1a"
+        "after\r\n");
+  EXPECT_EQ(Output("2akIN.TXT<CR>" + kPlainAnswers + "yk"), "return");
+  const std::string indent(20, ' ');
+  EXPECT_EQ(Printer(), Rule("═") + indent + "FILE <IN.TXT>\r\n" + Rule("─") + indent +
+                           "LINE # 1 - 2 \r\n" + Rule("─") + "a\r\nb\r\n" + Rule("═") + "\r\n\x0c");
+}
+
 TEST_F(FileOutputRun, ShowsTheLineLengthThatWasChosen) {
   Given("LONG.TXT", Lines(100));
   EXPECT_EQ(Output("2akLONG.TXT<CR>" + kPlainAnswers + "n"), "end of keys");
