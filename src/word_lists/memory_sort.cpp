@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <limits>
+#include <optional>
+
+#include "word_lists/line_block.h"
 
 namespace qv {
 namespace {
@@ -46,12 +51,18 @@ template <class Add>
 void ForEachLine(std::string_view text, Add&& add) {
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const void* cr = std::memchr(text.data() + pos, '\r', text.size() - pos);
-    if (cr == nullptr) {
+    // Short lines are common (word lists): look at a few bytes before calling memchr.
+    std::size_t end = pos;
+    const std::size_t near = std::min(text.size(), pos + 16);
+    while (end < near && text[end] != '\r') ++end;
+    if (end == near && end < text.size()) {
+      const void* cr = std::memchr(text.data() + end, '\r', text.size() - end);
+      end = cr == nullptr ? text.size() : static_cast<const char*>(cr) - text.data();
+    }
+    if (end == text.size()) {
       add(pos, text.size() - pos);
       return;
     }
-    const std::size_t end = static_cast<const char*>(cr) - text.data();
     if (!add(pos, end - pos)) return;
     pos = end + 1;
     if (pos < text.size() && text[pos] == '\n') ++pos;
@@ -74,14 +85,16 @@ std::uint64_t HashBytes(const char* p, std::size_t n) {
   return h ^ (h >> 33);
 }
 
-// Groups equal lines through a hash table. A slot holds a line's first eight bytes, so that
-// short lines are found without leaving the table; the rest is compared against a compact copy
-// of the distinct lines, which stays in cache where the text would not. Gives up (false) when
-// most lines are distinct or the copy grows large: sorting the lines themselves is cheaper then.
+// Groups equal lines through a hash table. A slot holds a line's first 8 bytes and its count,
+// so that short lines are found and counted without leaving the table; the rest is compared
+// against a compact copy of the distinct lines, which stays in cache where the text would not.
+// Gives up (false) when most lines are distinct, the copy grows large or the limit is reached:
+// sorting the lines themselves is cheaper then.
 class LineGrouper {
  public:
-  LineGrouper(std::string_view text, const LineOrder& order, bool keepLineItems)
-      : text_(text), order_(order), keepLineItems_(keepLineItems), slots_(1 << 12) {}
+  LineGrouper(std::string_view text, const LineOrder& order, bool keepLineItems,
+              std::uint64_t limit)
+      : text_(text), order_(order), keepLineItems_(keepLineItems), limit_(limit), slots_(1 << 12) {}
 
   bool Group(Catalogue& catalogue, std::uint64_t linesAtMost) {
     if (keepLineItems_) catalogue.lineItems.reserve(linesAtMost);
@@ -100,7 +113,12 @@ class LineGrouper {
     for (std::uint64_t i = seen > kAhead ? seen - kAhead : 0; worthIt && i < seen; ++i) {
       Count(catalogue, pending[i % kAhead]);
     }
-    return worthIt;
+    if (!worthIt || Bytes(catalogue) > limit_) return false;
+    catalogue.counts.resize(catalogue.items.size());
+    for (const Slot& slot : slots_) {
+      if (slot.id != 0) catalogue.counts[slot.id - 1] = slot.count;
+    }
+    return true;
   }
 
  private:
@@ -111,21 +129,29 @@ class LineGrouper {
     std::uint64_t hash = 0;
   };
 
-  void Count(Catalogue& catalogue, const Pending& line) {
-    const std::uint32_t id = Find(catalogue, line.offset, line.length, line.hash);
-    ++catalogue.counts[id];
-    if (keepLineItems_) catalogue.lineItems.push_back(id);
-  }
-
   struct Slot {
-    std::uint64_t head = 0;  // the first eight bytes, zero-padded
+    std::uint64_t head = 0;  // the first 8 bytes, zero-padded
     std::uint32_t length = 0;
     std::uint32_t id = 0;  // item id + 1; 0 when free
+    std::uint32_t count = 0;
   };
+
+  void Count(Catalogue& catalogue, const Pending& line) {
+    Slot& slot = Find(catalogue, line.offset, line.length, line.hash);
+    ++slot.count;
+    if (keepLineItems_) catalogue.lineItems.push_back(slot.id - 1);
+  }
 
   bool WorthIt(const Catalogue& catalogue, std::uint64_t seen) const {
     if (keys_.size() > text_.size() / 4 + kGroupingCheck) return false;
+    if (Bytes(catalogue) > limit_) return false;
     return seen < kGroupingJudged || catalogue.items.size() * 2 <= seen;
+  }
+
+  std::uint64_t Bytes(const Catalogue& catalogue) const {
+    return catalogue.items.capacity() * (sizeof(Item) + 4) + catalogue.lineItems.capacity() * 4 +
+           slots_.size() * sizeof(Slot) + keyOffsets_.capacity() * sizeof(std::size_t) +
+           keys_.capacity();
   }
 
   static std::uint64_t Head(std::string_view line) {
@@ -134,26 +160,25 @@ class LineGrouper {
     return head;
   }
 
-  std::uint32_t Find(Catalogue& catalogue, std::size_t offset, std::size_t length,
-                     std::uint64_t hash) {
+  Slot& Find(Catalogue& catalogue, std::size_t offset, std::size_t length, std::uint64_t hash) {
     const std::string_view line = text_.substr(offset, length);
     const std::uint64_t head = Head(line);
     const std::size_t mask = slots_.size() - 1;
     std::size_t slot = hash & mask;
     for (; slots_[slot].id != 0; slot = (slot + 1) & mask) {
-      const Slot& s = slots_[slot];
+      Slot& s = slots_[slot];
       if (s.head != head || s.length != length) continue;
-      if (length <= 8 || KeyBytes(s.id - 1).substr(8) == line.substr(8)) return s.id - 1;
+      if (length <= 8 || KeyBytes(s.id - 1).substr(8) == line.substr(8)) return s;
     }
     const auto id = static_cast<std::uint32_t>(catalogue.items.size());
     catalogue.items.push_back({order_.Prefix(line), static_cast<std::uint32_t>(offset),
                                static_cast<std::uint32_t>(length), id, 0});
-    catalogue.counts.push_back(0);
     keyOffsets_.push_back(keys_.size());
     keys_.append(line);
-    slots_[slot] = {head, static_cast<std::uint32_t>(length), id + 1};
-    if (catalogue.items.size() * 2 > slots_.size()) Grow();
-    return id;
+    slots_[slot] = {head, static_cast<std::uint32_t>(length), id + 1, 0};
+    if (catalogue.items.size() * 4 <= slots_.size() * 3) return slots_[slot];
+    Grow();
+    return *FindSlot(id);
   }
 
   std::string_view KeyBytes(std::uint32_t id) const {
@@ -161,13 +186,24 @@ class LineGrouper {
     return std::string_view(keys_).substr(keyOffsets_[id], end - keyOffsets_[id]);
   }
 
+  std::size_t HomeSlot(std::uint32_t id, std::size_t mask) const {
+    const std::string_view key = KeyBytes(id);
+    return HashBytes(key.data(), key.size()) & mask;
+  }
+
+  Slot* FindSlot(std::uint32_t id) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = HomeSlot(id, mask);
+    while (slots_[slot].id != id + 1) slot = (slot + 1) & mask;
+    return &slots_[slot];
+  }
+
   void Grow() {
     std::vector<Slot> bigger(slots_.size() * 2);
     const std::size_t mask = bigger.size() - 1;
     for (const Slot& s : slots_) {
       if (s.id == 0) continue;
-      const std::string_view key = KeyBytes(s.id - 1);
-      std::size_t slot = HashBytes(key.data(), key.size()) & mask;
+      std::size_t slot = HomeSlot(s.id - 1, mask);
       while (bigger[slot].id != 0) slot = (slot + 1) & mask;
       bigger[slot] = s;
     }
@@ -177,17 +213,23 @@ class LineGrouper {
   std::string_view text_;
   const LineOrder& order_;
   bool keepLineItems_;
+  std::uint64_t limit_;
   std::vector<Slot> slots_;
   std::vector<std::size_t> keyOffsets_;  // where each item's bytes start in keys_
   std::string keys_;                     // the distinct lines, one after the other
 };
 
-Catalogue CatalogueLines(std::string_view text, const LineOrder& order, LineGrouping grouping) {
-  const std::uint64_t linesAtMost = CountLinesAtMost(text);
+// The lines grouped or one by one, or nullopt when neither fits the limit.
+std::optional<Catalogue> CatalogueLines(std::string_view text, const LineOrder& order,
+                                        LineGrouping grouping, std::uint64_t limit) {
+  const bool keepLineItems = order.mode() == 0;
   if (grouping == LineGrouping::kTried) {
     Catalogue grouped;
-    if (LineGrouper(text, order, order.mode() == 0).Group(grouped, linesAtMost)) return grouped;
+    LineGrouper grouper(text, order, keepLineItems, limit);
+    if (grouper.Group(grouped, keepLineItems ? CountLinesAtMost(text) : 0)) return grouped;
   }
+  const std::uint64_t linesAtMost = CountLinesAtMost(text);
+  if (kMemoryPerLine * linesAtMost > limit) return std::nullopt;
   Catalogue plain;
   plain.items.reserve(linesAtMost);
   ForEachLine(text, [&](std::size_t offset, std::size_t length) {
@@ -298,14 +340,6 @@ bool TiesInvisible(const std::vector<Item>& items, std::string_view text) {
   return true;
 }
 
-void WriteItems(const Catalogue& catalogue, std::string_view text, ByteWriter& out) {
-  for (const Item& item : catalogue.items) {
-    const std::string_view line = View(text, item);
-    const std::uint32_t repeat = catalogue.counts.empty() ? 1 : catalogue.counts[item.id];
-    for (std::uint32_t r = 0; r < repeat; ++r) out.WriteLine(line);
-  }
-}
-
 // Elements in file order: the rank of the line's key and the sorted position of its item.
 std::vector<std::uint64_t> RankedElements(const Catalogue& catalogue) {
   const auto& items = catalogue.items;
@@ -321,13 +355,11 @@ std::vector<std::uint64_t> RankedElements(const Catalogue& catalogue) {
   return elements;
 }
 
-void WriteBySimulation(Catalogue& catalogue, std::string_view text, ByteWriter& out) {
-  std::vector<std::uint64_t> elements = RankedElements(catalogue);
-  std::vector<std::uint32_t>().swap(catalogue.lineItems);
-  std::vector<std::uint32_t>().swap(catalogue.counts);
-  std::vector<std::uint64_t> scratch;
-  SimulateTapeMerge(elements, scratch);
-  for (const std::uint64_t e : elements) out.WriteLine(View(text, catalogue.items[e & 0xFFFFFFFF]));
+// The ranks, the tapes and, while they are built, the identities of grouped lines.
+std::uint64_t SimulationBytes(const Catalogue& catalogue) {
+  const std::uint64_t lines =
+      catalogue.lineItems.empty() ? catalogue.items.size() : catalogue.lineItems.size();
+  return 8 * catalogue.items.size() + 16 * lines;
 }
 
 std::uint32_t Rank(std::uint64_t element) { return static_cast<std::uint32_t>(element >> 32); }
@@ -423,11 +455,21 @@ int MergeTapes(const std::vector<std::uint64_t>& scratch,
 }  // namespace
 
 std::uint64_t CountLinesAtMost(std::string_view text) {
-  std::uint64_t lines = 1;
-  for (const char *p = text.data(), *end = p + text.size();; ++p, ++lines) {
-    p = static_cast<const char*>(std::memchr(p, '\r', end - p));
-    if (p == nullptr) return lines;
+  // Eight bytes at a time: a byte of the word that is a CR becomes zero, and the expression
+  // sets the high bit of exactly the non-zero bytes.
+  constexpr std::uint64_t kCrs = 0x0D0D0D0D0D0D0D0Dull;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  std::uint64_t crs = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    word ^= kCrs;
+    const std::uint64_t nonZero = ((word & kLow7) + kLow7) | word;
+    crs += static_cast<std::uint64_t>(std::popcount(~nonZero & ~kLow7));
   }
+  for (; i < text.size(); ++i) crs += text[i] == '\r' ? 1 : 0;
+  return crs + 1;
 }
 
 void SimulateTapeMerge(std::vector<std::uint64_t>& elements, std::vector<std::uint64_t>& scratch) {
@@ -438,24 +480,64 @@ void SimulateTapeMerge(std::vector<std::uint64_t>& elements, std::vector<std::ui
   }
 }
 
-void SortLinesInMemory(std::string_view text, const LineOrder& order, ByteWriter& out,
-                       LineGrouping grouping) {
-  text = TextPart(text);
-  if (!order.Orders()) {
-    ForEachLine(text, [&](std::size_t offset, std::size_t length) {
-      out.WriteLine(text.substr(offset, length));
+struct MemorySortState {
+  std::string_view text;
+  bool ordered = true;
+  Catalogue catalogue;
+  std::vector<std::uint64_t> elements;  // the simulated order, when ties can be seen
+};
+
+MemorySort::MemorySort() : state_(std::make_unique<MemorySortState>()) {}
+MemorySort::~MemorySort() = default;
+
+bool MemorySort::Sort(std::string_view text, const LineOrder& order, std::uint64_t indexLimit,
+                      LineGrouping grouping) {
+  MemorySortState& s = *state_;
+  s.text = TextPart(text);
+  s.ordered = order.Orders();
+  if (!s.ordered) return true;
+  std::optional<Catalogue> catalogue = CatalogueLines(s.text, order, grouping, indexLimit);
+  if (!catalogue) return false;
+  s.catalogue = std::move(*catalogue);
+  auto& items = s.catalogue.items;
+  ItemSorter(s.text, order).Sort(items.data(), items.data() + items.size(), 0);
+  if (order.mode() == 1 || TiesInvisible(items, s.text)) return true;
+  if (SimulationBytes(s.catalogue) > indexLimit) return false;
+  s.elements = RankedElements(s.catalogue);
+  std::vector<std::uint32_t>().swap(s.catalogue.lineItems);
+  std::vector<std::uint32_t>().swap(s.catalogue.counts);
+  std::vector<std::uint64_t> scratch;
+  SimulateTapeMerge(s.elements, scratch);
+  return true;
+}
+
+void MemorySort::Write(ByteWriter& out) const {
+  const MemorySortState& s = *state_;
+  LineBlock lines(out);
+  if (!s.ordered) {
+    ForEachLine(s.text, [&](std::size_t offset, std::size_t length) {
+      lines.Add(s.text.substr(offset, length));
       return true;
     });
-    return;
-  }
-  Catalogue catalogue = CatalogueLines(text, order, grouping);
-  auto& items = catalogue.items;
-  ItemSorter(text, order).Sort(items.data(), items.data() + items.size(), 0);
-  if (order.mode() == 1 || TiesInvisible(items, text)) {
-    WriteItems(catalogue, text, out);
+  } else if (!s.elements.empty()) {
+    for (const std::uint64_t e : s.elements) {
+      lines.Add(View(s.text, s.catalogue.items[e & 0xFFFFFFFF]));
+    }
   } else {
-    WriteBySimulation(catalogue, text, out);
+    for (const Item& item : s.catalogue.items) {
+      const std::string_view line = View(s.text, item);
+      const std::uint32_t repeat = s.catalogue.counts.empty() ? 1 : s.catalogue.counts[item.id];
+      for (std::uint32_t r = 0; r < repeat; ++r) lines.Add(line);
+    }
   }
+  lines.Flush();
+}
+
+void SortLinesInMemory(std::string_view text, const LineOrder& order, ByteWriter& out,
+                       LineGrouping grouping) {
+  MemorySort sort;
+  sort.Sort(text, order, std::numeric_limits<std::uint64_t>::max(), grouping);
+  sort.Write(out);
 }
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -22,8 +23,25 @@ std::uint64_t CountLinesAtMost(std::string_view text);
 // lines prove distinct, where sorting the lines themselves is cheaper. The result is the same.
 enum class LineGrouping { kTried, kNever };
 
-// Writes the lines of text, read by the text rules, in the merge's order, each with CR LF.
-// Requires: text shorter than 4 GiB.
+struct MemorySortState;
+
+// The lines of a text, read by the text rules, in the merge's order.
+class MemorySort {
+ public:
+  MemorySort();
+  ~MemorySort();
+  // Sorts when the index of the lines needs at most indexLimit bytes; false otherwise.
+  // Requires: text shorter than 4 GiB; it must stay alive until Write.
+  bool Sort(std::string_view text, const LineOrder& order, std::uint64_t indexLimit,
+            LineGrouping grouping = LineGrouping::kTried);
+  // Writes the sorted lines, each with CR LF. Requires: Sort succeeded.
+  void Write(ByteWriter& out) const;
+
+ private:
+  std::unique_ptr<MemorySortState> state_;
+};
+
+// Sorts without a limit and writes the lines. Requires: text shorter than 4 GiB.
 void SortLinesInMemory(std::string_view text, const LineOrder& order, ByteWriter& out,
                        LineGrouping grouping = LineGrouping::kTried);
 

@@ -40,23 +40,25 @@ std::uint64_t ParseBudget(const char* text) {
   }
 }
 
-// Reads the whole file when it and its index fit the budget; false otherwise.
-bool LoadWithinBudget(std::string_view fileName, std::uint64_t budget, std::string& text) {
+// Sorts in memory when the file and the index of its lines fit the budget; false (the file
+// untouched) otherwise.
+bool SortInMemory(std::string_view fileName, const LineOrder& order, std::uint64_t budget) {
   const std::uint64_t length = FileLength(fileName);
   if (length > budget || length > kMaxMemoryText) return false;
-  auto in = OpenInput(fileName, 1 << 16);
-  text.resize(length);
-  text.resize(in->Read(text.data(), text.size()));
-  in->CloseNow();
-  if (text.size() + kMemoryPerLine * CountLinesAtMost(text) <= budget) return true;
-  std::string().swap(text);
-  return false;
-}
-
-void SortInMemory(std::string_view fileName, const LineOrder& order, std::string text) {
+  // Not zero-filled first: the read fills it.
+  const std::unique_ptr<char[]> bytes(new char[length]);
+  std::size_t got = 0;
+  {
+    auto in = OpenInput(fileName, 1 << 16);
+    got = in->Read(bytes.get(), length);
+  }
+  const std::string_view text(bytes.get(), got);
+  MemorySort sort;
+  if (!sort.Sort(text, order, budget - text.size())) return false;
   auto out = OpenOutput(fileName);
-  SortLinesInMemory(text, order, *out);
+  sort.Write(*out);
   out->Close();
+  return true;
 }
 
 // The eight tapes on disk, each either being written or being read.
@@ -200,12 +202,7 @@ void RunMergeSort(const MergeSortOptions& options, std::string_view fileName) {
     if (SameFile(fileName, TapeName(k))) RaiseError(kErrFileAlreadyOpen);
   }
   const LineOrder order(options.mode);
-  std::string text;
-  if (LoadWithinBudget(fileName, options.memoryBudget, text)) {
-    SortInMemory(fileName, order, std::move(text));
-  } else {
-    SortOnDisk(options, fileName, order);
-  }
+  if (!SortInMemory(fileName, order, options.memoryBudget)) SortOnDisk(options, fileName, order);
   for (int k = 0; k < kTapes; ++k) DeleteIfExists(TapeName(k));
 }
 

@@ -1,8 +1,10 @@
 #include "word_lists/word_list.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/text_case.h"
+#include "word_lists/line_block.h"
 
 namespace qv {
 namespace {
@@ -48,6 +50,15 @@ std::array<ByteClass, 256> ClassTable(const WordListOptions& options) {
   return table;
 }
 
+// Words are kept as they are compared and written: in upper case unless case is kept.
+std::array<char, 256> FoldTable(bool keepCase) {
+  std::array<char, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    table[b] = static_cast<char>(keepCase ? b : UpperTable()[b]);
+  }
+  return table;
+}
+
 int Digits(std::int64_t value) { return static_cast<int>(std::to_string(value).size()); }
 
 class WordScanner {
@@ -56,12 +67,48 @@ class WordScanner {
               const WordListCallback& progress)
       : options_(options),
         classes_(ClassTable(options)),
+        plainLetter_(PlainLetters(options, classes_)),
+        simple_(!options.removeHyphens && options.exclusionMark == 0 &&
+                options.endOfPageSign == 0 && !options.wordStar),
+        fold_(FoldTable(options.keepCase)),
         format_(ChooseLineFormat(options)),
         sink_(sink),
         negative_(negative),
         progress_(progress),
         selection_(options.keepCase ? options.selection : ToUpper(options.selection)),
-        stored_(std::max<std::size_t>(options.maxLength, kWordField)) {}
+        stored_(std::max<std::size_t>(options.maxLength, kWordField)),
+        word_(new char[stored_]),
+        lines_(sink) {}
+
+  // Handles the bytes of a chunk; false when the scan stopped within it.
+  bool FeedChunk(const std::uint8_t* bytes, std::size_t n) {
+    if (simple_) return FeedSimply(bytes, n);
+    for (std::size_t i = 0; i < n;) {
+      if (plainLetter_[bytes[i]] && StartsPlainRun()) {
+        i = TakeRun(bytes, i, n);
+        continue;
+      }
+      if (!Feed(bytes[i++])) return false;
+    }
+    return true;
+  }
+
+  // Without hyphen removal, exclusion mark, page sign and WordStar the hyphen state stays 0, so
+  // a byte is a letter of the word, or ends it (a CR also counts its line, code 26 may stop).
+  bool FeedSimply(const std::uint8_t* bytes, std::size_t n) {
+    for (std::size_t i = 0; i < n;) {
+      if (plainLetter_[bytes[i]]) {
+        i = TakeRun(bytes, i, n);
+        continue;
+      }
+      const std::uint8_t b = bytes[i++];
+      if (length_ > 0) EndWord(b, WordEnd::kEnds);
+      if (b == '\r') CountLineEnd(previous_);
+      previous_ = lastByte_ = b;
+      if (b == kEndOfFileByte && !options_.ignoreEndOfFile) return false;
+    }
+    return true;
+  }
 
   // Handles one byte; false when the scan stops after it.
   bool Feed(std::uint8_t raw) {
@@ -81,6 +128,7 @@ class WordScanner {
   // A word that runs up to the last byte is recorded too.
   void Finish() {
     if (length_ > 0) EndWord(0, WordEnd::kEnds);
+    lines_.Flush();
   }
 
   const WordListCounters& counters() const { return counters_; }
@@ -149,18 +197,68 @@ class WordScanner {
     return WordEnd::kGoesOn;
   }
 
-  // Only as many bytes as a word can be accepted with are kept; the length counts them all.
-  void Append(std::uint8_t b) {
-    if (word_.size() < stored_) word_.push_back(static_cast<char>(b));
-    ++length_;
-    if (b < 'A' || b > 'Z') outsideCapitals_ = true;
-    hyphenState_ = crCount_ = lfCount_ = 0;
-    wordPosition_ = position_;
+  // Letters that are neither the exclusion mark nor the page sign nor changed by WordStar
+  // simply append, once the first of them has passed the hyphen rules.
+  static std::array<bool, 256> PlainLetters(const WordListOptions& o,
+                                            const std::array<ByteClass, 256>& classes) {
+    std::array<bool, 256> plain{};
+    for (int b = 0; b < 256; ++b) {
+      plain[b] = (classes[b] == ByteClass::kSmall || classes[b] == ByteClass::kCapital) &&
+                 b != o.exclusionMark && b != o.endOfPageSign && !(o.wordStar && b >= 128);
+    }
+    return plain;
   }
 
+  bool StartsPlainRun() const {
+    return !excluded_ &&
+           (!options_.removeHyphens || (previous_ != kHyphenByte && hyphenState_ != 2));
+  }
+
+  // Only as many bytes as a word can be accepted with are kept, folded to upper case unless
+  // case is kept (the word is only ever compared and written so); the length counts them all.
+  void AppendRun(const std::uint8_t* run, std::size_t n) {
+    const std::size_t take = std::min(n, stored_ - kept_);
+    for (std::size_t i = 0; i < take; ++i) word_[kept_ + i] = fold_[run[i]];
+    kept_ += take;
+    length_ += n;
+    for (std::size_t i = 0; options_.upperCaseOnly && i < n && !outsideCapitals_; ++i) {
+      if (run[i] < 'A' || run[i] > 'Z') outsideCapitals_ = true;
+    }
+    hyphenState_ = crCount_ = lfCount_ = 0;
+    wordPosition_ = position_;
+    previous_ = lastByte_ = run[n - 1];
+  }
+
+  void Append(std::uint8_t b) { AppendRun(&b, 1); }
+
+  // Appends the run of plain letters from bytes[from] in one pass; returns where it ends.
+  std::size_t TakeRun(const std::uint8_t* bytes, std::size_t from, std::size_t n) {
+    // Locals, so that the stores into the word do not make every member load again.
+    char* word = word_.get();
+    const bool* plain = plainLetter_.data();
+    const char* fold = fold_.data();
+    const std::size_t room = stored_;
+    std::size_t kept = kept_;
+    std::size_t end = from;
+    for (; end < n && plain[bytes[end]]; ++end) {
+      if (kept < room) word[kept++] = fold[bytes[end]];
+    }
+    kept_ = kept;
+    length_ += end - from;
+    for (std::size_t i = from; options_.upperCaseOnly && i < end && !outsideCapitals_; ++i) {
+      if (bytes[i] < 'A' || bytes[i] > 'Z') outsideCapitals_ = true;
+    }
+    hyphenState_ = crCount_ = lfCount_ = 0;
+    wordPosition_ = position_;
+    previous_ = lastByte_ = bytes[end - 1];
+    return end;
+  }
+
+  std::string_view Word() const { return std::string_view(word_.get(), kept_); }
+
   void EndWord(std::uint8_t b, WordEnd end) {
-    if (Accept()) Record();
-    word_.clear();
+    if (length_ > 0 && Accept()) Record();
+    kept_ = 0;
     length_ = 0;
     outsideCapitals_ = false;
     hyphenState_ = crCount_ = lfCount_ = 0;
@@ -175,10 +273,9 @@ class WordScanner {
   bool Accept() {
     if (options_.upperCaseOnly && outsideCapitals_) return false;
     if (!InRange()) return false;
-    if (negative_ != nullptr && negative_->Contains(word_)) return false;
-    entry_ = options_.keepCase ? word_ : ToUpper(word_);
+    if (negative_ != nullptr && negative_->Contains(Word())) return false;
     if (!selection_.empty()) {
-      const std::size_t at = std::string_view(entry_).find(selection_);
+      const std::size_t at = Word().find(selection_);
       if (at == std::string_view::npos || (!options_.selectWithin && at != 0)) return false;
     }
     ++counters_.wordsFound;
@@ -188,17 +285,20 @@ class WordScanner {
   }
 
   void Record() {
-    std::string_view line = entry_;
+    std::string_view line = Word();
     if (format_ != LineFormat::kWordOnly) {
-      numbered_ = FormatWordListLine(format_, entry_, wordPosition_, options_.linesPerPage);
+      numbered_ = FormatWordListLine(format_, line, wordPosition_, options_.linesPerPage);
       line = numbered_;
     }
-    sink_.WriteLine(line);
+    lines_.Add(line);
     if (progress_) progress_({counters_.wordsFound, line, wordPosition_.line});
   }
 
   const WordListOptions& options_;
   const std::array<ByteClass, 256> classes_;
+  const std::array<bool, 256> plainLetter_;
+  const bool simple_;
+  const std::array<char, 256> fold_;
   const LineFormat format_;
   ByteWriter& sink_;
   const NegativeList* negative_;
@@ -209,10 +309,11 @@ class WordScanner {
   WordListCounters counters_;
   WordPosition position_;
   WordPosition wordPosition_;  // where the current word's last byte stood
-  std::string word_;
+  std::unique_ptr<char[]> word_;
+  std::size_t kept_ = 0;
+  LineBlock lines_;
   std::uint64_t length_ = 0;
   bool outsideCapitals_ = false;
-  std::string entry_;
   std::string numbered_;
   std::uint8_t previous_ = ' ';
   std::uint8_t lastByte_ = ' ';  // the byte before, excluded text included
@@ -266,7 +367,7 @@ std::string FormatWordListLine(LineFormat format, std::string_view entry,
          " LINE #" + RightAligned(n, 5);
 }
 
-NegativeList::NegativeList(ByteReader& in, bool keepCase) : keepCase_(keepCase) {
+NegativeList::NegativeList(ByteReader& in, bool keepCase) {
   for (std::string line; in.ReadLine(line);) {
     const std::string_view key = TrimBlanks(std::string_view(line).substr(0, kWordField));
     words_.insert(keepCase ? std::string(key) : ToUpper(key));
@@ -274,19 +375,16 @@ NegativeList::NegativeList(ByteReader& in, bool keepCase) : keepCase_(keepCase) 
 }
 
 bool NegativeList::Contains(std::string_view word) const {
-  const std::string_view key = word.substr(0, kWordField);
-  if (keepCase_) return words_.find(key) != words_.end();
-  return words_.find(ToUpper(key)) != words_.end();
+  return words_.find(word.substr(0, kWordField)) != words_.end();
 }
 
 WordListCounters RunWordList(const WordListOptions& options, ByteReader& source, ByteWriter& sink,
                              const NegativeList* negative, const WordListCallback& progress) {
   WordScanner scanner(options, sink, negative, progress);
   std::string chunk(1 << 16, '\0');
-  for (bool going = true; going;) {
+  for (;;) {
     const std::size_t n = source.Read(chunk.data(), chunk.size());
-    if (n == 0) break;
-    for (std::size_t i = 0; i < n && going; ++i) going = scanner.Feed(chunk[i]);
+    if (n == 0 || !scanner.FeedChunk(reinterpret_cast<const std::uint8_t*>(chunk.data()), n)) break;
   }
   scanner.Finish();
   return scanner.counters();

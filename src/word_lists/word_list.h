@@ -73,12 +73,13 @@ std::string WordField(std::string_view word);
 std::string RightAligned(std::int64_t value, int width);
 
 // The words to ignore: every line's first 30 characters without outer blanks, folded to upper
-// case unless case is kept. Read once; a word is in the list when its first 30 characters
-// (folded likewise) equal an entry.
+// case unless case is kept. Read once; a word is in the list when its first 30 characters equal
+// an entry.
 class NegativeList {
  public:
   NegativeList() = default;
   NegativeList(ByteReader& in, bool keepCase);
+  // Requires: word folded to upper case unless case is kept.
   bool Contains(std::string_view word) const;
 
  private:
@@ -87,7 +88,6 @@ class NegativeList {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   std::unordered_set<std::string, Hash, std::equal_to<>> words_;
-  bool keepCase_ = false;
 };
 
 struct WordListProgress {

@@ -251,15 +251,18 @@ bool AskWordListOptions(WordListOptions& o) {
   return true;
 }
 
-// The running count and the last word written, drawn every so often and once at the end.
+// The running count and the last word written, drawn every so often and once at the end; Esc
+// is checked when they are drawn.
 class ScanDisplay {
  public:
   void Report(const WordListProgress& p) {
     wordsFound_ = p.wordsFound;
     line_.assign(p.line.substr(0, kWordField));
     lineNumber_ = p.lineNumber;
-    if (wordsFound_ <= kEvery || wordsFound_ % kEvery == 0) Draw();
-    CheckEsc();
+    if (wordsFound_ <= kEvery || wordsFound_ % kEvery == 0) {
+      Draw();
+      CheckEsc();
+    }
   }
 
   void Draw() const {
@@ -272,7 +275,8 @@ class ScanDisplay {
   }
 
  private:
-  static constexpr std::int64_t kEvery = 64;
+  // Drawing and the Esc check at every word would cost more than the scan itself.
+  static constexpr std::int64_t kEvery = 256;
   std::int64_t wordsFound_ = 0;
   std::string line_;
   std::int64_t lineNumber_ = 0;

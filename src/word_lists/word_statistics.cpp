@@ -77,6 +77,76 @@ void WriteLines(ByteWriter& out, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) out.WriteLine(line);
 }
 
+// The lines of a reader by the text rules, read in large blocks: the word list has tens of
+// millions of short lines, and a line-by-line read costs more than the collapse itself.
+class LineBlocks {
+ public:
+  LineBlocks(ByteReader& in, std::size_t blockSize) : in_(in), block_(blockSize, '\0') {}
+
+  // The next line, or false at the end of the text. The view lasts until the next call.
+  bool Next(std::string_view& line) {
+    for (;;) {
+      if (pos_ == size_ && !Refill()) return Last(line);
+      if (skipLf_) {
+        skipLf_ = false;
+        if (block_[pos_] == '\n' && ++pos_ == size_) continue;
+      }
+      const char* start = block_.data() + pos_;
+      const char* stop = block_.data() + size_;
+      const char* end = start;
+      while (end != stop && *end != '\r') ++end;
+      if (end == stop) {
+        carry_.append(start, end);
+        pos_ = size_;
+        continue;
+      }
+      pos_ = static_cast<std::size_t>(end - block_.data()) + 1;
+      skipLf_ = true;
+      if (carry_.empty()) {
+        line = std::string_view(start, end - start);
+      } else {
+        lineCopy_.swap(carry_);
+        lineCopy_.append(start, end);
+        carry_.clear();
+        line = lineCopy_;
+      }
+      return true;
+    }
+  }
+
+ private:
+  // Code 26 ends the text: the block is cut there and nothing more is read.
+  bool Refill() {
+    if (ended_) return false;
+    size_ = in_.Read(block_.data(), block_.size());
+    pos_ = 0;
+    const std::size_t eof = std::string_view(block_.data(), size_).find('\x1a');
+    if (eof != std::string_view::npos) {
+      size_ = eof;
+      ended_ = true;
+    }
+    return size_ > 0;
+  }
+
+  // A last line without its CR counts when it holds something.
+  bool Last(std::string_view& line) {
+    if (carry_.empty()) return false;
+    lineCopy_.swap(carry_);
+    carry_.clear();
+    line = lineCopy_;
+    return true;
+  }
+
+  ByteReader& in_;
+  std::string block_;
+  std::size_t pos_ = 0;
+  std::size_t size_ = 0;
+  bool skipLf_ = false;
+  bool ended_ = false;
+  std::string carry_;
+  std::string lineCopy_;
+};
+
 }  // namespace
 
 std::string EncodeCountRecord(std::int64_t count, std::string_view word) {
@@ -103,14 +173,16 @@ bool CollapseBar::LineRead(std::int64_t linesRead) {
 }
 
 std::int64_t CollapseWordList(bool numbered, ByteReader& sorted, ByteWriter& records,
-                              const std::function<void(std::int64_t)>& progress) {
+                              const std::function<void(std::int64_t)>& progress,
+                              std::size_t blockSize) {
+  LineBlocks lines(sorted, blockSize);
   std::string previous;
   std::int64_t count = 1;
   std::int64_t written = 0;
-  std::int64_t lines = 0;
-  for (std::string line; sorted.ReadLine(line);) {
-    if (progress) progress(++lines);
-    if (numbered && line.size() > kWordField) line.resize(kWordField);
+  std::int64_t read = 0;
+  for (std::string_view line; lines.Next(line);) {
+    if (progress) progress(++read);
+    if (numbered) line = line.substr(0, kWordField);
     if (line == previous) {
       ++count;
       continue;
@@ -120,7 +192,7 @@ std::int64_t CollapseWordList(bool numbered, ByteReader& sorted, ByteWriter& rec
       ++written;
       count = 1;
     }
-    previous.swap(line);
+    previous.assign(line);
   }
   if (!previous.empty()) {
     records.Write(EncodeCountRecord(count, previous));

@@ -43,10 +43,12 @@ class CollapseBar {
   int blocks_ = 0;
 };
 
-// Reads the sorted word-list file and writes one record per run of equal words; numbered lines
-// are compared on their word field only. progress gets the lines read. Returns the records.
+// Reads the sorted word-list file (by the text rules, blockSize bytes at a time) and writes one
+// record per run of equal words; numbered lines are compared on their word field only.
+// progress gets the lines read. Returns the records.
 std::int64_t CollapseWordList(bool numbered, ByteReader& sorted, ByteWriter& records,
-                              const std::function<void(std::int64_t)>& progress);
+                              const std::function<void(std::int64_t)>& progress,
+                              std::size_t blockSize = std::size_t{1} << 16);
 
 // What the output headers say about the run.
 struct WordOutputOptions {

@@ -104,6 +104,9 @@ void ShowSortedMessages() {
   screen.NewLine();
 }
 
+// Lines between two checks for Esc while the records are written.
+constexpr std::int64_t kEscEvery = 256;
+
 // The bar's row with its 50 blanks in the warning colours; blocks are added from column 16.
 int DrawBarFrame() {
   ShellState& s = Shell();
@@ -122,7 +125,7 @@ std::int64_t CollapseIntoRecords(const WordListOptions& o, const WordListCounter
   auto records = OpenOutput(kCountFileName);
   const std::int64_t count = CollapseWordList(o.addNumbers, *sorted, *records, [&](std::int64_t l) {
     if (bar.LineRead(l)) PrintAt(barRow, 15 + bar.blocks(), "█"_cp);
-    CheckEsc();
+    if (l % kEscEvery == 0) CheckEsc();
   });
   records->Close();
   TheScreen().Locate(barRow + 1, 1);

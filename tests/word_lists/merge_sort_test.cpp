@@ -227,6 +227,40 @@ TEST(MergeSortFile, HandlesTheEdgeCases) {
   }
 }
 
+TEST(MergeSortFile, SortsInMemoryOnlyWithinTheLimit) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::uint64_t limit;
+    bool fits;
+  };
+  std::string repeated;
+  std::string distinct;
+  for (int i = 0; i < 20000; ++i) {
+    repeated += i % 2 == 0 ? "b\r\n" : "A\r\n";
+    distinct += std::to_string(20000 - i) + "\r\n";
+  }
+  // The index of a line, one by one, takes 40 bytes.
+  const Case cases[] = {
+      {"repeated lines fit when grouped", repeated, 400000, true},
+      {"distinct lines need their whole index", distinct, 400000, false},
+      {"distinct lines within a larger limit", distinct, 1000000, true},
+  };
+  for (const Case& c : cases) {
+    for (const int mode : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(mode));
+      MemorySort sort;
+      ASSERT_EQ(sort.Sort(c.text, LineOrder(mode), c.limit), c.fits);
+      if (!c.fits) continue;
+      std::string out;
+      auto writer = WriterInto(&out);
+      sort.Write(*writer);
+      writer->Close();
+      EXPECT_EQ(out, LiteralTapeModel(mode).Sort(c.text));
+    }
+  }
+}
+
 TEST(MergeSortFile, DeletesTapesLeftFromBefore) {
   ScratchDir dir;
   ScratchDir::Write("WSORT.$3", "old");

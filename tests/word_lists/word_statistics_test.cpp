@@ -54,6 +54,11 @@ TEST(WordStatistics, CollapsesEqualWordsIntoRecords) {
        Lines({std::string(30, 'L') + "A", std::string(30, 'L') + "B"}),
        Records({{1, std::string(30, 'L')}, {1, std::string(30, 'L')}})},
       {"empty file", false, "", ""},
+      {"line ends of every kind, code 26 ends the text", false,
+       "AND\rAND\r\nCAT\r\n\nCAT\rDOG\x1a"
+       "EEL\r\n",
+       Records({{2, "AND"}, {1, "CAT"}, {1, "\nCAT"}, {1, "DOG"}})},
+      {"a last line without its line end", false, "AND\r\nCAT", Records({{1, "AND"}, {1, "CAT"}})},
   };
   for (const Case& c : cases) {
     for (const std::size_t bufferSize : {4096, 1, 2, 7}) {
@@ -62,10 +67,13 @@ TEST(WordStatistics, CollapsesEqualWordsIntoRecords) {
       auto in = ReaderOver(c.sorted, bufferSize);
       auto out = WriterInto(&records, bufferSize);
       std::int64_t lines = 0;
-      const std::int64_t n = CollapseWordList(c.numbered, *in, *out, [&](std::int64_t l) {
-        EXPECT_EQ(l, lines + 1);
-        lines = l;
-      });
+      const std::int64_t n = CollapseWordList(
+          c.numbered, *in, *out,
+          [&](std::int64_t l) {
+            EXPECT_EQ(l, lines + 1);
+            lines = l;
+          },
+          bufferSize);
       out->Close();
       EXPECT_EQ(records, c.records);
       EXPECT_EQ(n, static_cast<std::int64_t>(c.records.size() / kCountRecordLength));
