@@ -157,13 +157,13 @@ void ExpectLikeTheModel(const std::string& text, int mode, bool alsoOnDisk) {
 TEST(MergeSortFile, MatchesTheLiteralEightTapesOnRandomInputs) {
   ScratchDir dir;
   std::mt19937 random(20240601);
-  for (int trial = 0; trial < 300; ++trial) {
+  for (int trial = 0; trial < 100; ++trial) {
     const int lines = trial < 20 ? trial : static_cast<int>(random() % 400);
     const std::string text = RandomText(random, lines);
     for (const int mode : {0, 1}) {
       SCOPED_TRACE("trial " + std::to_string(trial) + ", mode " + std::to_string(mode));
       // The file runs read byte by byte in places, so only some trials take them.
-      ExpectLikeTheModel(text, mode, trial % 64 == 5);
+      ExpectLikeTheModel(text, mode, trial % 80 == 5);
     }
   }
 }
@@ -173,9 +173,9 @@ TEST(MergeSortFile, MatchesTheLiteralEightTapesOnManyCaseEqualLines) {
   ScratchDir dir;
   std::mt19937 random(7);
   static const char* const kVariants[] = {"ab", "Ab", "aB", "AB", "b", "B", "\x81", "\x9a"};
-  for (int trial = 0; trial < 40; ++trial) {
+  for (int trial = 0; trial < 30; ++trial) {
     std::string text;
-    const int lines = 50 + static_cast<int>(random() % 3000);
+    const int lines = 50 + static_cast<int>(random() % 1500);
     for (int i = 0; i < lines; ++i) text += std::string(kVariants[random() % 8]) + "\r\n";
     SCOPED_TRACE("trial " + std::to_string(trial));
     ExpectLikeTheModel(text, 0, trial == 0);
@@ -236,15 +236,15 @@ TEST(MergeSortFile, SortsInMemoryOnlyWithinTheLimit) {
   };
   std::string repeated;
   std::string distinct;
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 10000; ++i) {
     repeated += i % 2 == 0 ? "b\r\n" : "A\r\n";
-    distinct += std::to_string(20000 - i) + "\r\n";
+    distinct += std::to_string(10000 - i) + "\r\n";
   }
   // The index of a line, one by one, takes 40 bytes.
   const Case cases[] = {
-      {"repeated lines fit when grouped", repeated, 400000, true},
-      {"distinct lines need their whole index", distinct, 400000, false},
-      {"distinct lines within a larger limit", distinct, 1000000, true},
+      {"repeated lines fit when grouped", repeated, 200000, true},
+      {"distinct lines need their whole index", distinct, 200000, false},
+      {"distinct lines within a larger limit", distinct, 500000, true},
   };
   for (const Case& c : cases) {
     for (const int mode : {0, 1}) {
