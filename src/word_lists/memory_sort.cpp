@@ -229,7 +229,7 @@ std::optional<Catalogue> CatalogueLines(std::string_view text, const LineOrder& 
     if (grouper.Group(grouped, keepLineItems ? CountLinesAtMost(text) : 0)) return grouped;
   }
   const std::uint64_t linesAtMost = CountLinesAtMost(text);
-  if (kMemoryPerLine * linesAtMost > limit) return std::nullopt;
+  if (sizeof(Item) * linesAtMost > limit) return std::nullopt;
   Catalogue plain;
   plain.items.reserve(linesAtMost);
   ForEachLine(text, [&](std::size_t offset, std::size_t length) {
@@ -355,11 +355,13 @@ std::vector<std::uint64_t> RankedElements(const Catalogue& catalogue) {
   return elements;
 }
 
-// The ranks, the tapes and, while they are built, the identities of grouped lines.
+// The index as it stands, and what the simulation adds: the ranks of the items, then the
+// elements and the tapes.
 std::uint64_t SimulationBytes(const Catalogue& catalogue) {
   const std::uint64_t lines =
       catalogue.lineItems.empty() ? catalogue.items.size() : catalogue.lineItems.size();
-  return 8 * catalogue.items.size() + 16 * lines;
+  return catalogue.items.capacity() * sizeof(Item) + catalogue.counts.capacity() * 4 +
+         catalogue.lineItems.capacity() * 4 + 8 * catalogue.items.size() + 16 * lines;
 }
 
 std::uint32_t Rank(std::uint64_t element) { return static_cast<std::uint32_t>(element >> 32); }

@@ -13,7 +13,8 @@
 
 namespace qv {
 
-// Bytes of index the in-memory sort needs per line, on top of the text itself.
+// Bytes of index the in-memory sort needs per line at most, on top of the text itself: 24 to
+// sort, 16 more to simulate the tapes where lines compare equal without being the same.
 inline constexpr std::uint64_t kMemoryPerLine = 40;
 
 // Number of lines of text by the text rules, at most (every CR ends one, plus a last one).

@@ -232,26 +232,32 @@ TEST(MergeSortFile, SortsInMemoryOnlyWithinTheLimit) {
     const char* name;
     std::string text;
     std::uint64_t limit;
-    bool fits;
+    bool fitsInMode0;
+    bool fitsInMode1;
   };
   std::string repeated;
+  std::string variants;
   std::string distinct;
   for (int i = 0; i < 10000; ++i) {
     repeated += i % 2 == 0 ? "b\r\n" : "A\r\n";
+    variants += i % 2 == 0 ? "a\r\n" : "A\r\n";
     distinct += std::to_string(10000 - i) + "\r\n";
   }
-  // The index of a line, one by one, takes 40 bytes.
+  // Sorting lines one by one takes 24 bytes a line, simulating the tapes 16 more.
   const Case cases[] = {
-      {"repeated lines fit when grouped", repeated, 200000, true},
-      {"distinct lines need their whole index", distinct, 200000, false},
-      {"distinct lines within a larger limit", distinct, 500000, true},
+      {"repeated lines fit when grouped", repeated, 200000, true, true},
+      {"distinct lines need their whole index", distinct, 200000, false, false},
+      {"distinct lines within a larger limit", distinct, 300000, true, true},
+      {"the tapes of case variants need more", variants, 200000, false, true},
+      {"case variants within a larger limit", variants, 400000, true, true},
   };
   for (const Case& c : cases) {
     for (const int mode : {0, 1}) {
       SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(mode));
       MemorySort sort;
-      ASSERT_EQ(sort.Sort(c.text, LineOrder(mode), c.limit), c.fits);
-      if (!c.fits) continue;
+      ASSERT_EQ(sort.Sort(c.text, LineOrder(mode), c.limit),
+                mode == 0 ? c.fitsInMode0 : c.fitsInMode1);
+      if (!(mode == 0 ? c.fitsInMode0 : c.fitsInMode1)) continue;
       std::string out;
       auto writer = WriterInto(&out);
       sort.Write(*writer);
