@@ -5,6 +5,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "line_tools/byte_scan.h"
 #include "platform/files.h"
 #include "platform/text_case.h"
@@ -117,6 +121,15 @@ std::uint64_t LineIndex::LineStart(ByteReader& source, std::int64_t n) const {
   return textEnd_;
 }
 
+std::int64_t LineIndex::LineAt(ByteReader& source, std::uint64_t offset) const {
+  const std::size_t block = static_cast<std::size_t>(offset / blockSize_);
+  const std::uint64_t start = block * blockSize_;
+  std::vector<char> bytes(static_cast<std::size_t>(offset - start));
+  source.Seek(start);
+  bytes.resize(source.Read(bytes.data(), bytes.size()));
+  return crBefore_[block] + static_cast<std::int64_t>(CountCr(bytes.data(), bytes.size())) + 1;
+}
+
 std::vector<std::string> ReadLinePrefixes(ByteReader& source, const LineIndex& index,
                                           std::int64_t first, int count, std::size_t width) {
   std::vector<std::string> lines;
@@ -207,6 +220,8 @@ class Searcher {
   std::optional<SearchHit> Run() {
     if (from_ > to_ || impossible_) return std::nullopt;
     if (pattern_.empty()) return FirstNonEmptyLine();
+    // No match can start after the last line of the range.
+    endOffset_ = to_ < index_.LineCount() ? index_.LineStart(source_, to_ + 1) : index_.TextEnd();
     std::int64_t line = from_;
     while (line <= to_) {
       const Outcome outcome = ScanFrom(line);
@@ -224,6 +239,7 @@ class Searcher {
   };
 
   Outcome ScanFrom(std::int64_t line) {
+    counting_ = true;
     lineNo_ = line;
     lineStart_ = index_.LineStart(source_, line);
     base_ = lineStart_;
@@ -267,13 +283,55 @@ class Searcher {
   // The vector part of FindCandidate from i: kNone when a match was found (next_ holds it),
   // else the position from which the rest is to be tried.
   std::size_t ScanWindows(std::size_t i) {
+#if defined(__x86_64__)
+    static const bool kWide = __builtin_cpu_supports("avx2");
+    if (kWide) return ScanWideWindows(i);
+#endif
     // Most pattern bytes have one or two forms: fewer comparisons then.
     return variantCount_ <= 2 ? ScanWindowsWith<2>(i) : ScanWindowsWith<kVariantSlots>(i);
   }
 
+#if defined(__x86_64__)
+  // 32 windows at a time where the processor has the instructions for it.
+  __attribute__((target("avx2"))) std::size_t ScanWideWindows(std::size_t i) {
+    const std::size_t m = pattern_.size();
+    __m256i first[kVariantSlots];
+    __m256i last[kVariantSlots];
+    for (std::size_t k = 0; k < kVariantSlots; ++k) {
+      first[k] = _mm256_set1_epi8(static_cast<char>(firstVariants_[k]));
+      last[k] = _mm256_set1_epi8(static_cast<char>(lastVariants_[k]));
+    }
+    const std::size_t forms = variantCount_ <= 2 ? 2 : kVariantSlots;
+    const char* data = buffer_.data();
+    for (; i + m - 1 + 32 <= length_; i += 32) {
+      const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+      const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + m - 1));
+      __m256i a =
+          _mm256_or_si256(_mm256_cmpeq_epi8(head, first[0]), _mm256_cmpeq_epi8(head, first[1]));
+      __m256i b =
+          _mm256_or_si256(_mm256_cmpeq_epi8(tail, last[0]), _mm256_cmpeq_epi8(tail, last[1]));
+      for (std::size_t k = 2; k < forms; ++k) {
+        a = _mm256_or_si256(a, _mm256_cmpeq_epi8(head, first[k]));
+        b = _mm256_or_si256(b, _mm256_cmpeq_epi8(tail, last[k]));
+      }
+      for (auto lanes = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(a, b)));
+           lanes != 0; lanes &= lanes - 1) {
+        const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(lanes));
+        if (MatchesAt(at)) {
+          next_ = at;
+          return kNone;
+        }
+      }
+    }
+    return i;
+  }
+#endif
+
   template <std::size_t kSlots>
   std::size_t ScanWindowsWith(std::size_t i) {
     using Vector = std::uint8_t __attribute__((vector_size(16)));
+    constexpr std::size_t kWidth = 16;
+    constexpr std::size_t kWords = kWidth / 8;
     const std::size_t m = pattern_.size();
     Vector first[kSlots];
     Vector last[kSlots];
@@ -282,11 +340,11 @@ class Searcher {
       last[k] = Vector{} + lastVariants_[k];
     }
     const char* data = buffer_.data();
-    for (; i + m - 1 + 16 <= length_; i += 16) {
+    for (; i + m - 1 + kWidth <= length_; i += kWidth) {
       Vector head;
       Vector tail;
-      std::memcpy(&head, data + i, 16);
-      std::memcpy(&tail, data + i + m - 1, 16);
+      std::memcpy(&head, data + i, kWidth);
+      std::memcpy(&tail, data + i + m - 1, kWidth);
       Vector a = head == first[0];
       Vector b = tail == last[0];
       for (std::size_t k = 1; k < kSlots; ++k) {
@@ -294,11 +352,13 @@ class Searcher {
         b |= tail == last[k];
       }
       const Vector both = a & b;
-      std::uint64_t halves[2];
-      std::memcpy(halves, &both, 16);
-      if ((halves[0] | halves[1]) == 0) continue;
-      for (std::size_t h = 0; h < 2; ++h) {
-        for (std::uint64_t lanes = halves[h]; lanes != 0;) {
+      std::uint64_t words[kWords];
+      std::memcpy(words, &both, kWidth);
+      std::uint64_t any = 0;
+      for (const std::uint64_t word : words) any |= word;
+      if (any == 0) continue;
+      for (std::size_t h = 0; h < kWords; ++h) {
+        for (std::uint64_t lanes = words[h]; lanes != 0;) {
           const auto lane = static_cast<std::size_t>(__builtin_ctzll(lanes)) / 8;
           const std::size_t at = i + 8 * h + lane;
           if (MatchesAt(at)) {
@@ -449,6 +509,14 @@ class Searcher {
 
   // Counts the line ends before position end of the buffer.
   void CountTo(std::size_t end) {
+    if (!counting_) {
+      // The lines of the buffers dropped since were not counted: the index tells.
+      lineNo_ = index_.LineAt(source_, base_ + end);
+      lineStart_ = index_.LineStart(source_, lineNo_);
+      counted_ = end;
+      counting_ = true;
+      return;
+    }
     if (end <= counted_) return;
     const char* start = buffer_.data() + counted_;
     const std::size_t n = end - counted_;
@@ -465,21 +533,20 @@ class Searcher {
   // Keeps what is still to be looked at and reads on; false at the text end.
   bool Refill() {
     if (length_ > 0) {
-      // A CR is counted only once the byte after it is in the buffer.
-      CountTo(std::min(next_, length_ - 1));
-      const std::size_t keep =
-          std::min({next_, counted_, quick_ && patternHasBlank_ ? tabFrom_ : next_});
+      const std::size_t keep = std::min(next_, quick_ && patternHasBlank_ ? tabFrom_ : next_);
+      // Lines are counted only where a candidate needs its line number.
+      if (counted_ < keep) counting_ = false;
       std::memmove(buffer_.data(), buffer_.data() + keep, length_ - keep);
       base_ += keep;
       length_ -= keep;
       next_ -= keep;
-      counted_ -= keep;
+      counted_ = counting_ ? counted_ - keep : 0;
       tabFrom_ -= keep;
     }
     const std::uint64_t readFrom = base_ + length_;
-    if (readFrom >= index_.TextEnd()) return false;
+    if (readFrom >= endOffset_) return false;
     const std::size_t want = static_cast<std::size_t>(
-        std::min<std::uint64_t>(buffer_.size() - length_, index_.TextEnd() - readFrom));
+        std::min<std::uint64_t>(buffer_.size() - length_, endOffset_ - readFrom));
     source_.Seek(readFrom);
     const std::size_t got = source_.Read(buffer_.data() + length_, want);
     length_ += got;
@@ -509,6 +576,8 @@ class Searcher {
   std::uint64_t base_ = 0;  // file offset of buffer_[0]
   std::size_t length_ = 0;
   std::size_t counted_ = 0;  // CRs before this position are counted in lineNo_
+  bool counting_ = true;     // counted_ holds; else lineNo_ is to be found again
+  std::uint64_t endOffset_ = 0;
   std::size_t next_ = 0;     // the next candidate position to try
   std::size_t tabFrom_ = 0;  // TABs before this position are handled
   std::int64_t lineNo_ = 0;

@@ -36,6 +36,8 @@ class LineIndex {
   std::uint64_t TextEnd() const { return textEnd_; }
   // The offset at which line n starts. Requires: 1 <= n <= LineCount().
   std::uint64_t LineStart(ByteReader& source, std::int64_t n) const;
+  // The number of the line that holds the byte at offset. Requires: offset < TextEnd().
+  std::int64_t LineAt(ByteReader& source, std::uint64_t offset) const;
 
  private:
   std::size_t blockSize_ = kDefaultBlockSize;
@@ -55,7 +57,7 @@ struct SearchRequest {
   std::int64_t fromLine = 1;
   std::int64_t toLine = 0;
   bool quickListing = false;  // lines are searched as PrepareViewLine makes them
-  std::size_t chunkSize = 1 << 16;
+  std::size_t chunkSize = 96 << 10;
 };
 
 struct SearchHit {
