@@ -13,8 +13,9 @@ namespace qv {
 namespace {
 
 constexpr int kTapes = 8;
-// Grouping equal lines pays unless most lines are distinct. The share is judged only after
-// enough lines, since a large vocabulary looks new at first; it is checked every so often.
+// Grouping equal lines pays unless most lines are distinct. Beyond nearly all distinct, the
+// share is judged only after enough lines, since a large vocabulary looks new at first; it is
+// checked every so often.
 constexpr std::uint64_t kGroupingJudged = 1 << 20;
 constexpr std::uint64_t kGroupingCheck = 1 << 16;
 
@@ -145,6 +146,8 @@ class LineGrouper {
   bool WorthIt(const Catalogue& catalogue, std::uint64_t seen) const {
     if (keys_.size() > text_.size() / 4 + kGroupingCheck) return false;
     if (Bytes(catalogue) > limit_) return false;
+    // Nearly all distinct is plain soon; a large vocabulary shows its repeats later.
+    if (catalogue.items.size() * 10 > seen * 9) return false;
     return seen < kGroupingJudged || catalogue.items.size() * 2 <= seen;
   }
 
