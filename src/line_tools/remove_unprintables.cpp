@@ -54,7 +54,8 @@ class ListingWriter {
           i += 16;
           continue;
         }
-        for (const std::size_t end = i + 16; i < end;) AddByte(bytes[i++]);
+        AddMixedBlock(bytes + i);
+        i += 16;
         continue;
       }
       AddByte(bytes[i++]);
@@ -66,14 +67,18 @@ class ListingWriter {
     WriteMarker();
     Put('\r');
     Put('\n');
-    Flush();
+    if (used_ >= kFlushAt) Flush();
+    FlushRest();
   }
 
   std::int64_t Lines() const { return lines_; }
 
  private:
   static constexpr std::size_t kFlushAt = 1 << 16;
-  static constexpr std::size_t kSlack = 64;
+  static constexpr std::size_t kSlack = 128;  // a block of 16 bytes gives at most 80
+  // The markers by gap length (0 to 4), stored as 4 bytes of which their length counts.
+  static constexpr char kMarkers[5][4] = {{0}, {' '}, {' '}, {'_', '_', '_'}, {' ', '_', ' '}};
+  static constexpr std::size_t kMarkerLength[5] = {0, 1, 1, 3, 3};
 
   template <typename Vector>
   static bool None(Vector lanes) {
@@ -83,6 +88,33 @@ class ListingWriter {
   }
 
   void Put(char c) { out_[used_++] = c; }
+
+  // 16 bytes of kept and dropped ones mixed, as random data has them: the kept ones are visited
+  // through a bit mask, each written after the marker of the gap before it, without branches
+  // that depend on the data.
+  void AddMixedBlock(const char* bytes) {
+    unsigned kept = 0;
+    for (unsigned j = 0; j < 16; ++j) {
+      kept |= unsigned{kListingClasses[static_cast<std::uint8_t>(bytes[j])] != kDrop} << j;
+    }
+    char* out = out_.data() + used_;
+    int previous = -1 - gap_;  // a gap carried in counts as dropped bytes before the block
+    for (; kept != 0; kept &= kept - 1) {
+      const int at = __builtin_ctz(kept);
+      const auto gap = static_cast<std::size_t>(std::min(at - previous - 1, 4));
+      std::memcpy(out, kMarkers[gap], 4);
+      out += kMarkerLength[gap];
+      const auto c = static_cast<std::uint8_t>(bytes[at]);
+      // An EOF sign becomes CR LF; any other kept byte stands for itself.
+      out[0] = c == 26 ? '\r' : static_cast<char>(c);
+      out[1] = '\n';
+      out += c == 26 ? 2 : 1;
+      lines_ += c == 13;
+      previous = at;
+    }
+    gap_ = std::min(15 - previous, 4);
+    used_ = static_cast<std::size_t>(out - out_.data());
+  }
 
   // A gap of 1 or 2 dropped bytes shows as a blank, of 3 as "___", of more as " _ ".
   void WriteMarker() {
@@ -100,17 +132,17 @@ class ListingWriter {
     gap_ = 0;
   }
 
-  // A run of kept text; a long one goes straight to the copy.
   void AddRun(const char* bytes, std::size_t n) {
     WriteMarker();
     lines_ += static_cast<std::int64_t>(CountByte(bytes, n, '\r'));
-    if (used_ + n > kFlushAt) {
-      Flush();
-      copy_.Write(std::string_view(bytes, n));
-      return;
+    while (n > 0) {
+      const std::size_t take = std::min(n, kFlushAt - std::min(used_, kFlushAt));
+      std::memcpy(out_.data() + used_, bytes, take);
+      used_ += take;
+      bytes += take;
+      n -= take;
+      if (used_ >= kFlushAt) Flush();
     }
-    std::memcpy(out_.data() + used_, bytes, n);
-    used_ += n;
   }
 
   void AddByte(char c) {
@@ -129,7 +161,15 @@ class ListingWriter {
     lines_ += kind == kListingCr;
   }
 
+  // Writes a full block, so that the copy is written in blocks at block offsets (writes that
+  // end inside a page of the file cost the file system more); what was beyond it moves up.
   void Flush() {
+    copy_.Write(std::string_view(out_.data(), kFlushAt));
+    std::memmove(out_.data(), out_.data() + kFlushAt, used_ - kFlushAt);
+    used_ -= kFlushAt;
+  }
+
+  void FlushRest() {
     copy_.Write(std::string_view(out_.data(), used_));
     used_ = 0;
   }

@@ -193,7 +193,8 @@ TEST(RemoveUnprintables, ListingModeAgreesWithTheModel) {
   const std::string text = "The quick brown fox\r\njumps.\r\n";
   for (int round = 0; round < 500; ++round) {
     std::string input;
-    const std::size_t length = random() % 300;
+    // Now and then a copy of several of the writer's blocks.
+    const std::size_t length = round % 100 == 0 ? 200000 + random() % 1000 : random() % 300;
     for (std::size_t i = 0; i < length; ++i) {
       input.push_back(random() % 3 == 0 ? text[random() % text.size()]
                                         : static_cast<char>(random() % 256));
