@@ -16,24 +16,17 @@ struct LiteralEntry {
   std::string replacement;
 };
 
-// Reads list lines until entry number wanted (from 0); false when the list has fewer.
-bool NthEntry(const std::string& list, int wanted, const ListReplaceOptions& o, LiteralEntry& e) {
-  auto reader = ReaderOver(list);
-  std::string line;
-  int k = 0;
-  while (reader->ReadLine(line)) {
-    if (line.empty() || (line.size() >= 4 && ToUpper(line.substr(0, 4)) == "REM ")) continue;
-    if (k++ < wanted) continue;
-    std::string s = line.substr(0, 40);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    if (o.marker > 0 && s.size() > 1 && static_cast<std::uint8_t>(s.back()) == o.marker) {
-      s.pop_back();
-    }
-    e.search = o.caseSensitive ? s : ToUpper(s);
-    e.replacement = line.size() > 40 ? line.substr(40) : "";
-    return true;
+// The entry of one list line, read as the procedure describes it; false for a line it skips.
+bool ReadEntry(const std::string& line, const ListReplaceOptions& o, LiteralEntry& e) {
+  if (line.empty() || (line.size() >= 4 && ToUpper(line.substr(0, 4)) == "REM ")) return false;
+  std::string s = line.substr(0, 40);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  if (o.marker > 0 && s.size() > 1 && static_cast<std::uint8_t>(s.back()) == o.marker) {
+    s.pop_back();
   }
-  return false;
+  e.search = o.caseSensitive ? s : ToUpper(s);
+  e.replacement = line.size() > 40 ? line.substr(40) : "";
+  return true;
 }
 
 bool Contains(const std::string& line, const ListReplaceOptions& o) {
@@ -59,7 +52,9 @@ std::string LiteralLine(const std::string& list, const std::string& source,
     resume = p + 1;
     bool found = false;
     LiteralEntry e;
-    for (int k = 0; !found && NthEntry(list, k, o, e); ++k) {
+    auto reader = ReaderOver(list);  // the list from its beginning, at every position
+    for (std::string listLine; !found && reader->ReadLine(listLine);) {
+      if (!ReadEntry(listLine, o, e)) continue;
       std::string s = e.search;
       std::string r = e.replacement;
       if (compared.substr(p - 1, s.size()) != s && !s.empty() && s[0] == ' ' && !r.empty() &&
@@ -175,9 +170,16 @@ class RandomTexts {
   std::mt19937 random_;
 };
 
+// The sanitizer build runs every case forty times slower; fewer rounds keep it quick there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRounds = 300;
+#else
+constexpr int kRounds = 3000;
+#endif
+
 TEST(ListReplaceEquivalence, IndexAndStreamGiveTheLiteralResult) {
   RandomTexts random(2024);
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
     const std::string list = random.List();
     const std::string source = random.Source();
     ListReplaceOptions o = random.Options();
