@@ -139,6 +139,18 @@ TEST_F(WordListRun, AnInvalidPageSignOffersRetryOrQuit) {
   EXPECT_TRUE(OnScreen("ASCII-CODE for <END-of-PAGE> is 12 "));
 }
 
+TEST_F(WordListRun, BinaryFilesScanPastCode26) {
+  Given("CATS.TXT", std::string("ab\x1a"
+                                "cde\0"
+                                "fghij-\r\nklm",
+                                18));
+  // Binary: no hyphen or end-of-file questions; the minimal length 1 is raised to 3.
+  EXPECT_EQ(Run("bnnnnn1"), "end of keys");
+  EXPECT_TRUE(OnScreen("MINIMAL LENGTH of WORDS (3-9) :          3"));
+  EXPECT_EQ(Run("bnnnnn1<CR>" + kNoFilters + kSource + "nn"), "return");
+  EXPECT_EQ(File("WORDLIST.ASC"), Lines({"CDE", "FGHIJ", "KLM"}));
+}
+
 TEST_F(WordListRun, TheExclusionMarkLeavesOutMarkedText) {
   Given("CATS.TXT", "abc#xyz#def.");
   EXPECT_EQ(Run(kAsciiFolded + "nny35<CR>n" + kSource + "nn"), "return");
