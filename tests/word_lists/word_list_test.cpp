@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,33 @@ TEST(WordList, CountsWordsCharactersAndLengths) {
   EXPECT_EQ(counters.byLength[1], 1);
   EXPECT_EQ(counters.byLength[2], 2);
   EXPECT_EQ(counters.byLength[21], 2);
+}
+
+TEST(WordList, PlainOptionsScanLikeTheFullRules) {
+  // An exclusion mark that never occurs changes nothing but takes the byte-by-byte rules.
+  std::mt19937 random(5);
+  const std::string alphabet =
+      "aBz -.\r\n\x1a"
+      "0\x81";
+  for (int trial = 0; trial < 200; ++trial) {
+    std::string input;
+    const int length = static_cast<int>(random() % 60);
+    for (int i = 0; i < length; ++i) input += alphabet[random() % alphabet.size()];
+    WordListOptions options;
+    options.minLength = 1 + static_cast<int>(random() % 3);
+    options.keepCase = random() % 2 == 0;
+    options.addNumbers = random() % 2 == 0;
+    options.countEmptyLines = random() % 2 == 0;
+    options.allowDigits = random() % 2 == 0;
+    options.ignoreEndOfFile = random() % 2 == 0;
+    WordListOptions full = options;
+    full.exclusionMark = 255;
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const ScanResult plain = Scan(options, input, 3);
+    const ScanResult rules = Scan(full, input, 3);
+    EXPECT_EQ(plain.lines, rules.lines);
+    EXPECT_EQ(plain.counters.totalCharacters, rules.counters.totalCharacters);
+  }
 }
 
 TEST(WordList, ReportsEveryRecordedWordAndUnwindsOnEsc) {
