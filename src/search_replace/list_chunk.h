@@ -123,7 +123,7 @@ class ListChunk {
   SearchTrie shared_;
   // Raw two-byte starts of direct matches (a bit per pair, set for every pair after a byte of
   // shortStart_), and raw bytes where a search text of at most one byte matches.
-  std::vector<std::uint64_t> startPairs_;
+  std::array<std::uint64_t, (1 << 16) / 64> startPairs_{};
   std::array<bool, 256> shortStart_{};
   bool hasEmpty_ = false;
   std::optional<PatternFilter> filter_;

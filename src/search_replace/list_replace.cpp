@@ -166,16 +166,31 @@ void ListChunk::Build(bool wholeLines) {
   if (wholeLines && options_.vectorFilter) filter_ = PatternFilter::Make(texts, map);
   direct_ = SearchTrie(whole);
   shared_ = SearchTrie(shared);
-  std::vector<std::uint64_t> pairs;
+  std::vector<std::uint16_t> pairs;
   std::array<bool, 256> shortText{};
   direct_.Starts(pairs, shortText);
-  startPairs_.assign(pairs.size(), 0);
+  // The raw bytes compared as each value c: rawBytes[rawFrom[c], rawFrom[c + 1]).
+  std::array<std::uint16_t, 257> rawFrom{};
+  std::array<std::uint8_t, 256> rawBytes{};
+  for (int b = 0; b < 256; ++b) ++rawFrom[map[b] + 1];
+  for (int c = 0; c < 256; ++c) rawFrom[c + 1] += rawFrom[c];
+  std::array<std::uint16_t, 256> next = {};
+  std::copy(rawFrom.begin(), rawFrom.end() - 1, next.begin());
+  for (int b = 0; b < 256; ++b) rawBytes[next[map[b]]++] = static_cast<std::uint8_t>(b);
+  startPairs_.fill(0);
+  auto set = [this](unsigned pair) { startPairs_[pair >> 6] |= std::uint64_t{1} << (pair & 63); };
   for (unsigned b0 = 0; b0 < 256; ++b0) {
     shortStart_[b0] = shortText[map[b0]];
-    for (unsigned b1 = 0; b1 < 256; ++b1) {
-      const unsigned compared = map[b0] << 8 | map[b1];
-      if (shortStart_[b0] || ((pairs[compared >> 6] >> (compared & 63)) & 1)) {
-        startPairs_[(b0 << 8 | b1) >> 6] |= std::uint64_t{1} << (b1 & 63);
+    if (shortStart_[b0]) {
+      std::fill_n(startPairs_.begin() + (b0 << 8) / 64, 256 / 64, ~std::uint64_t{0});
+    }
+  }
+  for (std::uint16_t pair : pairs) {
+    const unsigned c0 = pair >> 8;
+    const unsigned c1 = pair & 255;
+    for (unsigned i = rawFrom[c0]; i < rawFrom[c0 + 1]; ++i) {
+      for (unsigned j = rawFrom[c1]; j < rawFrom[c1 + 1]; ++j) {
+        set(static_cast<unsigned>(rawBytes[i] << 8 | rawBytes[j]));
       }
     }
   }

@@ -1,12 +1,12 @@
 #include "search_replace/search_trie.h"
 
 #include <algorithm>
-#include <numeric>
+#include <string>
 
 namespace qv {
 namespace {
 
-// The keys of one node: order[lo, hi) share their first depth bytes.
+// The keys of one node: the sorted keys [lo, hi) share their first depth bytes.
 struct Span {
   std::uint32_t lo;
   std::uint32_t hi;
@@ -18,17 +18,24 @@ struct Span {
 SearchTrie::SearchTrie(const std::vector<Key>& keys) { Build(keys); }
 
 void SearchTrie::Build(const std::vector<Key>& keys) {
-  // Sorted texts put every node's keys side by side, the text ending at the node first; the
-  // stable sort keeps equal texts in entry order.
-  std::vector<std::uint32_t> order(keys.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(), [&keys](std::uint32_t a, std::uint32_t b) {
-    return keys[a].text < keys[b].text;
-  });
-  auto text = [&](std::uint32_t k) { return keys[order[k]].text; };
-
+  // Sorted texts put every node's keys side by side, the text ending at the node first and
+  // equal texts in entry order. Copied in that order, they are read front to back below.
   std::size_t most = 1;  // nodes: at most one per text byte, and the root
   for (const Key& key : keys) most += key.text.size();
+  std::vector<Key> sorted(keys);
+  std::sort(sorted.begin(), sorted.end(), [](const Key& a, const Key& b) {
+    const int order = a.text.compare(b.text);
+    return order != 0 ? order < 0 : a.entry < b.entry;
+  });
+  std::string bytes;
+  bytes.reserve(most);
+  for (Key& key : sorted) {
+    const std::size_t at = bytes.size();
+    bytes.append(key.text);
+    key.text = std::string_view(bytes.data() + at, key.text.size());
+  }
+  auto text = [&sorted](std::uint32_t k) { return sorted[k].text; };
+
   std::vector<Span> spans{{0, static_cast<std::uint32_t>(keys.size()), 0}};
   std::vector<std::uint32_t> own;  // the first entry ending exactly at each node
   std::vector<std::uint16_t> children;
@@ -43,7 +50,7 @@ void SearchTrie::Build(const std::vector<Key>& keys) {
     std::uint32_t k = span.lo;
     std::uint32_t first = kNone;
     for (; k < span.hi && text(k).size() == span.depth; ++k) {
-      first = std::min(first, keys[order[k]].entry);
+      first = std::min(first, sorted[k].entry);
     }
     own.push_back(first);
     const std::uint32_t best = std::min(first, nodes_[i].best);
@@ -110,14 +117,13 @@ void SearchTrie::BuildPairs() {
   });
 }
 
-void SearchTrie::Starts(std::vector<std::uint64_t>& pairs, std::array<bool, 256>& shortText) const {
-  pairs.assign((1 << 16) / 64, 0);
+void SearchTrie::Starts(std::vector<std::uint16_t>& pairs, std::array<bool, 256>& shortText) const {
+  pairs.clear();
   shortText.fill(nodes_[0].best != kNone);
   ForEachChild(nodes_[0], [&](std::uint8_t c0, std::uint32_t first) {
     if (nodes_[first].best != kNone) shortText[c0] = true;
     ForEachChild(nodes_[first], [&](std::uint8_t c1, std::uint32_t) {
-      const unsigned bit = c0 << 8 | c1;
-      pairs[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+      pairs.push_back(static_cast<std::uint16_t>(c0 << 8 | c1));
     });
   });
 }

@@ -42,9 +42,10 @@ class SearchTrie {
     return WalkFrom<kMapped>(node, text + 2, n - 2, map);
   }
 
-  // The two-byte starts of the texts: bit c0 * 256 + c1 of pairs is set when a text of two or
-  // more bytes begins with c0 c1; shortText[c] when a text of at most one byte matches at c.
-  void Starts(std::vector<std::uint64_t>& pairs, std::array<bool, 256>& shortText) const;
+  // The two-byte starts of the texts: pairs holds c0 * 256 + c1 for each text of two or more
+  // bytes that begins with c0 c1; shortText[c] tells whether a text of at most one byte matches
+  // at c.
+  void Starts(std::vector<std::uint16_t>& pairs, std::array<bool, 256>& shortText) const;
 
   // Whether the empty text is one of them.
   bool HasEmpty() const { return nodes_[0].best != kNone; }

@@ -19,7 +19,8 @@ inline int LowestBit(unsigned mask) { return __builtin_ctz(mask); }
 
 LineScanner::LineScanner(ByteReader& source, std::size_t chunkSize)
     : source_(source),
-      chunk_(std::max(chunkSize, kMinChunk)),
+      // A short source needs no large buffer; should it have grown, the buffer grows too.
+      chunk_(std::max(std::min<std::uint64_t>(chunkSize, source.Length() + 1), kMinChunk)),
       capacity_(2 * chunk_),
       buffer_(capacity_ + kSlack) {}
 

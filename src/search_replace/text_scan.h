@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,7 @@ class LineScanner {
   // Bytes after the end of every line handed out that may be read (their values are arbitrary).
   static constexpr std::size_t kSlack = 512;
 
+  // Reads in pieces of chunkSize (less for a source known to be shorter).
   explicit LineScanner(ByteReader& source, std::size_t chunkSize = kDefaultBufferSize);
 
   // The next line without its line end; false when the text has ended. The view stays valid
@@ -56,31 +58,32 @@ class LineScanner {
 class OutputBuffer {
  public:
   explicit OutputBuffer(ByteWriter& sink, std::size_t size = kDefaultBufferSize)
-      : sink_(sink), buffer_(std::max<std::size_t>(size, 1)) {}
+      : sink_(sink), size_(std::max<std::size_t>(size, 1)), buffer_(new char[size_]) {}
 
   void Put(char c) {
-    if (used_ == buffer_.size()) Flush();
+    if (used_ == size_) Flush();
     buffer_[used_++] = c;
   }
   void Append(std::string_view bytes) {
-    if (buffer_.size() - used_ < bytes.size()) {
+    if (size_ - used_ < bytes.size()) {
       Flush();
-      if (bytes.size() >= buffer_.size()) {
+      if (bytes.size() >= size_) {
         sink_.Write(bytes);
         return;
       }
     }
-    std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
   }
   void Flush() {
-    sink_.Write(std::string_view(buffer_.data(), used_));
+    sink_.Write(std::string_view(buffer_.get(), used_));
     used_ = 0;
   }
 
  private:
   ByteWriter& sink_;
-  std::vector<char> buffer_;
+  std::size_t size_;
+  std::unique_ptr<char[]> buffer_;  // not cleared: only written bytes are read
   std::size_t used_ = 0;
 };
 

@@ -143,9 +143,9 @@ class RandomTexts {
     }
   }
 
-  std::string List() {
+  std::string List(int most = 12) {
     std::string list;
-    for (int n = Below(12); n > 0; --n) list += ListLine() + "\r\n";
+    for (int n = Below(most); n > 0; --n) list += ListLine() + "\r\n";
     return list;
   }
 
@@ -195,6 +195,28 @@ TEST(ListReplaceEquivalence, IndexAndStreamGiveTheLiteralResult) {
     o.indexBudget = 1 + random.Below(300);
     o.streamBlockBytes = 1 + random.Below(30);
     ASSERT_EQ(Engine(list, source, o, 1 + random.Below(7)), expected) << "streamed";
+  }
+}
+
+// Lists large enough for the two-level jump table of the trie.
+TEST(ListReplaceEquivalence, LargeListsGiveTheLiteralResult) {
+  RandomTexts random(77);
+  const std::string alphabet = "abcdefgh \x84\x8e";
+  for (int round = 0; round < 8; ++round) {
+    std::string list;
+    for (int k = 0; k < 500; ++k) {
+      // No empty search text: it would match everywhere and leave the trie unused.
+      const std::string s = alphabet.substr(random.Below(8), 1) + random.Text(5, alphabet);
+      list += s + std::string(40 - s.size(), ' ') + random.Text(3, "XY ") + "\r\n";
+    }
+    std::string source;
+    for (int n = 0; n < 4; ++n) source += random.Text(40, alphabet + "A\t") + "\r\n";
+    ListReplaceOptions o = random.Options();
+    o.condition.clear();
+    const std::string expected = Literal(list, source, o);
+    ASSERT_EQ(Engine(list, source, o, 4096), expected) << "round " << round;
+    o.indexBudget = 2000;
+    ASSERT_EQ(Engine(list, source, o, 5), expected) << "streamed, round " << round;
   }
 }
 

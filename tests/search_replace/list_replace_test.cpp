@@ -154,7 +154,7 @@ TEST(ListReplace, ProcessesOnlyLinesWithTheCondition) {
 }
 
 TEST(ListReplace, HandlesLongListLinesAndBinarySources) {
-  const std::string huge(1 << 20, 'r');
+  const std::string huge(100000, 'r');
   EXPECT_EQ(Replace(Entry("x", huge), "axb", Plain()), "a" + huge + "b\r\n");
   std::string binary;
   for (int b = 0; b < 256; ++b) binary += static_cast<char>(b);

@@ -1,0 +1,224 @@
+"""Search and replace and flow text: the search list (batch command line), the direct
+replacement of one and of twelve strings, and flow text, each beside the nearest standard tool."""
+
+import itertools
+
+from harness import Anchor, Case, Cmd, search_list, text
+from harness import generators
+
+# Perl with the list turned into one alternation, first alternative first: for exact case and
+# no blank simulation the rule is ours (leftmost position, first entry in list order), but its
+# optimiser does not keep it for large alternations (with about 400 entries or more
+# "thackment" =~ /(...|a|...|hack|...)/ matches "a" at 2, not "hack" at 1), so our output is
+# checked against reference() below instead.
+ALTERNATION = r"""
+open my $list, '<', $ARGV[0] or die "$ARGV[0]: $!";
+my (@alternatives, %replacement);
+while (my $line = <$list>) {
+  $line =~ s/\r?\n\z//;
+  next if $line eq '' or $line =~ /^rem /i;
+  (my $search = substr($line, 0, 40)) =~ s/ +\z//;
+  next if $search eq '' or exists $replacement{$search};
+  $replacement{$search} = length($line) > 40 ? substr($line, 40) : '';
+  push @alternatives, quotemeta $search;
+}
+my $pattern = join '|', @alternatives;
+my $regex = qr/($pattern)/;
+open my $in, '<:raw', $ARGV[1] or die "$ARGV[1]: $!";
+open my $out, '>:raw', $ARGV[2] or die "$ARGV[2]: $!";
+while (my $text = <$in>) {
+  $text =~ s/$regex/$replacement{$1}/g;
+  print $out $text;
+}
+"""
+
+# The batch command line: list, source, output, no marker, exact case, no blank simulation.
+PLAIN_TAIL = ["LIST.LST", "IN.TXT", "OUT.TXT", "0", "Y", "N"]
+# Without case distinction and with the blank simulation.
+FOLDED_TAIL = ["LIST.LST", "IN.TXT", "OUT.TXT", "0", "N", "Y"]
+
+SED_SPECIAL = b"\\/.*[]^$&"
+
+
+def _list_entries(count):
+    """The (search, replacement) pairs of search_list(entries=count), as our program reads them."""
+    lines = itertools.islice(generators._search_list_entries(1), count + 1)
+    pairs = []
+    for line in lines:
+        line = line.rstrip(b"\r\n")
+        if not line or line[:4].upper() == b"REM ":
+            continue
+        pairs.append((line[:40].rstrip(b" "), line[40:]))
+    return pairs
+
+
+def _escaped(text):
+    return b"".join(b"\\" + bytes([c]) if c in SED_SPECIAL else bytes([c]) for c in text)
+
+
+def _sed_script(pairs):
+    """One literal s///g line per entry, in list order (sed applies them one after another)."""
+    return b"".join(b"s/" + _escaped(s) + b"/" + _escaped(r) + b"/g\n" for s, r in pairs)
+
+
+def reference(list_bytes, lines):
+    """Our rule for exact case, no marker, no simulation: at each position not inside a hit the
+    first entry in list order whose search text begins there."""
+    first = {}
+    for number, line in enumerate(list_bytes.split(b"\r\n")):
+        if not line or line[:4].upper() == b"REM ":
+            continue
+        first.setdefault(line[:40].rstrip(b" "), (number, line[40:]))
+    lengths = sorted({len(s) for s in first})
+    out = []
+    for line in lines:
+        p, pieces = 0, []
+        while p < len(line):
+            found = None
+            for length in lengths:
+                entry = first.get(line[p : p + length]) if p + length <= len(line) else None
+                if entry and (found is None or entry[0] < found[0][0]):
+                    found = (entry, length)
+            if found is None:
+                pieces.append(line[p : p + 1])
+                p += 1
+            else:
+                pieces.append(found[0][1])
+                p += max(found[1], 1)
+        out.append(b"".join(pieces))
+    return out
+
+
+def _checked_lines(count=2000):
+    """A check that the first lines of OUT.TXT are those of reference()."""
+
+    def check(work):
+        source = (work / "IN.TXT").read_bytes().split(b"\r\n")[:count]
+        ours = (work / "OUT.TXT").read_bytes().split(b"\r\n")[: len(source)]
+        expected = reference((work / "LIST.LST").read_bytes(), source)
+        for number, (got, want) in enumerate(zip(ours, expected), 1):
+            if got != want:
+                return f"OUT.TXT line {number} differs from the reference: {got[:60]!r}"
+        return None
+
+    return check
+
+
+def _list_case(entries, mib, sed=True, tail=PLAIN_TAIL, name=None, about=None):
+    anchors = [
+        Anchor("perl alternation", [Cmd(["perl", "alternation.pl", "LIST.LST", "IN.TXT", "PERL.OUT"])])
+    ]
+    files = {"alternation.pl": ALTERNATION}
+    outputs = ["OUT.TXT", "PERL.OUT"]
+    if sed:
+        anchors.append(Cmd(["sed", "-f", "list.sed", "IN.TXT"], stdout="SED.OUT"))
+        files["list.sed"] = _sed_script(_list_entries(entries))
+        outputs.append("SED.OUT")
+    return Case(
+        name=name or f"list_{entries}",
+        about=about or f"search list of {entries} entries, batch command line, exact case",
+        inputs={"IN.TXT": text(mib=mib), "LIST.LST": search_list(entries=entries)},
+        tail=tail,
+        anchors=anchors,
+        files=files,
+        outputs=outputs,
+        check=_checked_lines(),
+        packages=["perl", "sed"],
+    )
+
+
+# Keys of the direct replacement up to the first search text: banner, main menu 1, "D", no
+# flow text, the source, the key after "ENTER now the FILE NAME", the copy and its yes.
+DIRECT_START = ["<Space>", "1", "D", "n", "k", "IN.TXT<CR>", "k", "OUT.TXT<CR>", "a", "y"]
+# Everywhere, not only the first hit, with case distinction, no verification, proceed; the key
+# after the result, then quit.
+DIRECT_END = ["y", "n", "y", "n", "y", "k", "9x"]
+
+ONE_WORD = "people"
+TWELVE_WORDS = ["people", "water", "little", "after", "under", "never",
+                "house", "world", "great", "while", "father", "school"]
+
+
+def _direct_case(name, words):
+    pairs = [f"{w}<CR>{w.upper()}<CR>" for w in words]
+    if len(words) < 12:
+        pairs.append("<CR>")  # an empty search text ends the entry before the twelfth
+    sed = ["sed"] + [arg for w in words for arg in ("-e", f"s/{w}/{w.upper()}/g")] + ["IN.TXT"]
+    return Case(
+        name=name,
+        about=f"direct replacement of {len(words)} string(s), exact case",
+        inputs={"IN.TXT": text(mib=64)},
+        keys=DIRECT_START + pairs + DIRECT_END,
+        anchors=[Cmd(sed, stdout="SED.OUT")],
+        outputs=["OUT.TXT", "SED.OUT"],
+        same=[("OUT.TXT", "SED.OUT")],
+        packages=["sed"],
+    )
+
+
+def _flow_text_written(work):
+    data = (work / "OUT.TXT").read_bytes()
+    if not data.endswith(b"\r\n\x1a") or len(data) < 1 << 20:
+        return "OUT.TXT is not the flow text of IN.TXT"
+    return None
+
+
+CASES = [
+    _list_case(1, 64),
+    _list_case(10, 64),
+    _list_case(100, 64),
+    _list_case(1000, 64, sed=False),
+    _list_case(1000, 4, name="list_1000_sed",
+               about="search list of 1,000 entries beside sed -f (a small input: sed is slow)"),
+    _list_case(10000, 16, sed=False),
+    # Perl's alternation of 100,000 texts runs at a few KiB/s here: beside it a small input,
+    # and our speed on a large one alone.
+    _list_case(100000, 0.0625, sed=False, name="list_100000_perl",
+               about="search list of 100,000 entries beside perl, on a 64 KiB source"),
+    Case(
+        name="list_100000",
+        about="search list of 100,000 entries, batch command line, exact case",
+        inputs={"IN.TXT": text(mib=16), "LIST.LST": search_list(entries=100000)},
+        tail=PLAIN_TAIL,
+        outputs=["OUT.TXT"],
+        check=_checked_lines(200),
+    ),
+    Case(
+        name="list_1000_folded",
+        about="search list of 1,000 entries without case distinction, blanks simulated",
+        inputs={"IN.TXT": text(mib=64), "LIST.LST": search_list(entries=1000)},
+        tail=FOLDED_TAIL,
+        outputs=["OUT.TXT"],
+    ),
+    Case(
+        name="list_100000_folded",
+        about="search list of 100,000 entries without case distinction, blanks simulated",
+        inputs={"IN.TXT": text(mib=16), "LIST.LST": search_list(entries=100000)},
+        tail=FOLDED_TAIL,
+        outputs=["OUT.TXT"],
+    ),
+    Case(
+        name="list_load_100000",
+        about="loading a 100,000-entry list: start-up to exit on a 4 KiB source",
+        inputs={"IN.TXT": text(kib=4, scaled=False), "LIST.LST": search_list(entries=100000)},
+        tail=PLAIN_TAIL,
+        anchors=[Cmd(["perl", "alternation.pl", "LIST.LST", "IN.TXT", "PERL.OUT"])],
+        files={"alternation.pl": ALTERNATION},
+        outputs=["OUT.TXT", "PERL.OUT"],
+        check=_checked_lines(),
+        packages=["perl"],
+        goal_ms=200,
+    ),
+    _direct_case("direct_one", [ONE_WORD]),
+    _direct_case("direct_twelve", TWELVE_WORDS),
+    Case(
+        name="flow_text",
+        about="flow text with the default options (fmt -w 2500, the nearest tool, fills lines)",
+        inputs={"IN.TXT": text(mib=64)},
+        keys=["<Space>", "3", "y", "k", "IN.TXT<CR>", "OUT.TXT<CR>", "a", "y", "k", "9x"],
+        anchors=[Cmd(["fmt", "-w", "2500", "IN.TXT"], stdout="FMT.OUT")],
+        outputs=["OUT.TXT", "FMT.OUT"],
+        check=_flow_text_written,
+        packages=["coreutils"],
+    ),
+]
