@@ -2,7 +2,7 @@
 // options (hyphens at line ends, an exclusion mark, an end-of-page sign, WordStar bytes), filters
 // them (upper case only, the negative list, the length range, a selection) and writes every
 // accepted word, in text order, as one line of the word-list file, in one of four line formats.
-// Progress is reported per accepted word; file errors pass through as RuntimeError.
+// Progress is reported every so many accepted words; file errors pass through as RuntimeError.
 #pragma once
 
 #include <array>
@@ -97,8 +97,12 @@ struct WordListProgress {
 };
 using WordListCallback = std::function<void(const WordListProgress&)>;
 
+// Accepted words between two progress reports.
+inline constexpr std::int64_t kProgressEvery = 256;
+
 // Scans source and writes the accepted words to sink. negative may be null when the list is
-// not used. Returns the counters.
+// not used. progress gets every kProgressEvery-th word written and, at the end, the last one.
+// Returns the counters.
 WordListCounters RunWordList(const WordListOptions& options, ByteReader& source, ByteWriter& sink,
                              const NegativeList* negative, const WordListCallback& progress);
 

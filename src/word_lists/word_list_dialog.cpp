@@ -251,18 +251,15 @@ bool AskWordListOptions(WordListOptions& o) {
   return true;
 }
 
-// The running count and the last word written, drawn every so often and once at the end; Esc
-// is checked when they are drawn.
+// The running count and the last word written; Esc is checked when they are drawn.
 class ScanDisplay {
  public:
   void Report(const WordListProgress& p) {
     wordsFound_ = p.wordsFound;
     line_.assign(p.line.substr(0, kWordField));
     lineNumber_ = p.lineNumber;
-    if (wordsFound_ <= kEvery || wordsFound_ % kEvery == 0) {
-      Draw();
-      CheckEsc();
-    }
+    Draw();
+    CheckEsc();
   }
 
   void Draw() const {
@@ -275,8 +272,6 @@ class ScanDisplay {
   }
 
  private:
-  // Drawing and the Esc check at every word would cost more than the scan itself.
-  static constexpr std::int64_t kEvery = 256;
   std::int64_t wordsFound_ = 0;
   std::string line_;
   std::int64_t lineNumber_ = 0;
@@ -307,7 +302,6 @@ WordListCounters ScanSource(const WordListOptions& o) {
   const WordListCounters counters =
       RunWordList(o, *source, *wordList, negative ? &*negative : nullptr,
                   [&](const WordListProgress& p) { display.Report(p); });
-  display.Draw();
   wordList->Close();
   CloseAllFiles();
   return counters;

@@ -320,18 +320,26 @@ TEST(WordList, PlainOptionsScanLikeTheFullRules) {
   }
 }
 
-TEST(WordList, ReportsEveryRecordedWordAndUnwindsOnEsc) {
-  std::vector<std::string> seen;
-  const WordListCallback record = [&](const WordListProgress& p) {
-    seen.push_back(std::to_string(p.wordsFound) + ":" + std::string(p.line));
-  };
-  Scan(WordListOptions{}, kCats, 2, nullptr, record);
-  EXPECT_EQ(seen, (std::vector<std::string>{"1:THE", "2:CAT", "3:THE", "4:CAT", "5:AND", "6:THE",
-                                            "7:CAT"}));
+TEST(WordList, ReportsProgressEverySoOftenAndTheLastWord) {
+  std::string input;
+  for (int i = 0; i < 600; ++i)
+    input += "w" + std::to_string(i % 10) + "x" + std::string(1, 'a' + i % 26) + " ";
+  WordListOptions options;
+  options.allowDigits = true;
+  options.addNumbers = true;
+  for (const std::size_t bufferSize : {4096, 7}) {
+    SCOPED_TRACE("buffer " + std::to_string(bufferSize));
+    std::vector<std::string> seen;
+    const WordListCallback record = [&](const WordListProgress& p) {
+      seen.push_back(std::to_string(p.wordsFound) + ":" + std::string(p.line.substr(0, 4)));
+    };
+    Scan(options, input, bufferSize, nullptr, record);
+    EXPECT_EQ(seen, (std::vector<std::string>{"256:W5XV", "512:W1XR", "600:W9XB"}));
+  }
   const WordListCallback escape = [](const WordListProgress& p) {
-    if (p.wordsFound == 3) throw EscTrap{};
+    if (p.wordsFound == 512) throw EscTrap{};
   };
-  EXPECT_THROW(Scan(WordListOptions{}, kCats, 2, nullptr, escape), EscTrap);
+  EXPECT_THROW(Scan(options, input, 2, nullptr, escape), EscTrap);
 }
 
 }  // namespace
