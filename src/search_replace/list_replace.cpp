@@ -41,8 +41,9 @@ class IndexedMatcher {
 
   // Requires: LineScanner::kSlack readable bytes after work.
   void Prepare(std::string_view work) {
-    if (const PatternFilter* filter = chunk_.Filter())
+    if (const PatternFilter* filter = chunk_.Filter()) {
       cursor_.emplace(*filter, work.data(), work.size());
+    }
   }
 
   std::size_t NextStart(std::string_view work, std::size_t p) {

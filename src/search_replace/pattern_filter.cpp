@@ -81,14 +81,6 @@ bool PatternFilter::CandidateAt(const std::uint8_t* bytes, std::size_t p, std::s
   return false;
 }
 
-std::size_t PatternFilter::FindExact(const char* data, std::size_t from, std::size_t n) const {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
-  for (std::size_t p = from; p < n; ++p) {
-    if (CandidateAt(bytes, p, n)) return p;
-  }
-  return n;
-}
-
 // In the last blocks of a range a probe counts only where its last byte lies before n.
 template <bool kSingleLanes>
 unsigned PatternFilter::BlockMaskOf(const char* data, std::size_t p, std::size_t n) const {

@@ -43,9 +43,6 @@ class PatternFilter {
     bool haveBlock_ = false;
   };
 
-  // The same search a byte at a time, reading nothing past n.
-  std::size_t FindExact(const char* data, std::size_t from, std::size_t n) const;
-
  private:
   struct Probe {
     std::size_t lastOffset = 0;  // of the last byte; 0 for one-byte texts

@@ -128,9 +128,4 @@ void SearchTrie::Starts(std::vector<std::uint16_t>& pairs, std::array<bool, 256>
   });
 }
 
-std::size_t SearchTrie::MemoryUse() const {
-  return nodes_.size() * sizeof(Node) + dense_.size() * sizeof(std::uint16_t) +
-         pairs_.size() * sizeof(std::uint32_t);
-}
-
 }  // namespace qv

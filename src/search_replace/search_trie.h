@@ -50,9 +50,6 @@ class SearchTrie {
   // Whether the empty text is one of them.
   bool HasEmpty() const { return nodes_[0].best != kNone; }
 
-  // Bytes held, for the memory budget.
-  std::size_t MemoryUse() const;
-
  private:
   static constexpr int kSmall = 16;            // up to this many children are found by comparison
   static constexpr std::uint8_t kDense = 255;  // count of a node whose children use a table

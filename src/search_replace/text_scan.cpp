@@ -22,18 +22,57 @@ LineScanner::LineScanner(ByteReader& source, std::size_t chunkSize)
       // A short source needs no large buffer; should it have grown, the buffer grows too.
       chunk_(std::max(std::min<std::uint64_t>(chunkSize, source.Length() + 1), kMinChunk)),
       capacity_(2 * chunk_),
-      buffer_(capacity_ + kSlack) {}
+      buffer_(capacity_ + kSlack),
+      controls_(capacity_ / 64 + 1) {}
+
+void LineScanner::MarkControls(std::size_t from) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());
+  for (std::size_t word = from / 64; word * 64 < end_; ++word) {
+    const std::size_t base = word * 64;
+    std::uint64_t bits = 0;
+#if defined(__SSE2__)
+    // The slack after the buffer makes whole words readable; bits past end_ are cleared.
+    const __m128i limit = _mm_set1_epi8(31);
+    for (int part = 0; part < 4; ++part) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + base + 16 * part));
+      const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(x, limit), x);
+      bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(low)))
+              << (16 * part);
+    }
+#else
+    for (std::size_t i = 0; i < 64; ++i) {
+      if (bytes[base + i] < 32) bits |= std::uint64_t{1} << i;
+    }
+#endif
+    if (end_ - base < 64) bits &= (std::uint64_t{1} << (end_ - base)) - 1;
+    controls_[word] = bits;
+  }
+}
+
+std::size_t LineScanner::NextControl(std::size_t from) const {
+  std::size_t word = from / 64;
+  if (from >= end_) return end_;
+  std::uint64_t bits = controls_[word] & (~std::uint64_t{0} << (from % 64));
+  while (bits == 0) {
+    if (++word * 64 >= end_) return end_;
+    bits = controls_[word];
+  }
+  return word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+}
 
 bool LineScanner::Fill() {
   if (sourceEnded_) return false;
+  std::size_t from = end_;
   // Reads of at least a chunk go straight from the channel into our buffer.
   if (capacity_ - end_ < chunk_) {
     std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
     end_ -= pos_;
     pos_ = 0;
+    from = 0;
     if (capacity_ - end_ < chunk_) {
       capacity_ = end_ + 2 * chunk_;
       buffer_.resize(capacity_ + kSlack);
+      controls_.resize(capacity_ / 64 + 1);
     }
   }
   const std::size_t got = source_.Read(buffer_.data() + end_, capacity_ - end_);
@@ -42,6 +81,7 @@ bool LineScanner::Fill() {
     return false;
   }
   end_ += got;
+  MarkControls(from);
   return true;
 }
 
@@ -60,7 +100,7 @@ bool LineScanner::Next(std::string_view& line, bool& control) {
   }
   std::size_t scanned = 0;  // bytes after pos_ already known to hold no line end
   for (;;) {
-    const std::size_t i = FindControlCode(buffer_.data(), pos_ + scanned, end_);
+    const std::size_t i = NextControl(pos_ + scanned);
     if (i == end_) {
       scanned = end_ - pos_;
       if (Fill()) continue;

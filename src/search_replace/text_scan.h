@@ -41,11 +41,17 @@ class LineScanner {
   // Moves the unread rest to the front, grows the buffer when the rest fills it, reads more.
   // False when the source had nothing more.
   bool Fill();
+  // Marks the codes below 32 of buffer_[from, end_) in controls_.
+  void MarkControls(std::size_t from);
+  // The first index in [from, end_) of a code below 32, or end_.
+  std::size_t NextControl(std::size_t from) const;
 
   ByteReader& source_;
   std::size_t chunk_;
   std::size_t capacity_;  // the buffer's bytes for text; kSlack more follow
   std::vector<char> buffer_;
+  // Bit i set: buffer_[i] is below 32. Found once per read, so that a line end costs a bit scan.
+  std::vector<std::uint64_t> controls_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool sourceEnded_ = false;
