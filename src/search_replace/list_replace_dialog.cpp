@@ -266,6 +266,9 @@ void ListReplace() {
   job.fromCommandLine = atStartUp;
   bool ok = true;
   if (job.fromCommandLine) {
+    // Start-up counts the command line as used when this returns; an Esc during the batch run
+    // unwinds past it, and a later "L" must not run the batch again.
+    s.errorCount = 1;
     const auto words = SplitCommandLine(commandLine);
     if (words[0] == "S=0") {
       s.soundOn = 1;

@@ -142,6 +142,16 @@ TEST_F(ListReplaceRun, CommandLineWithMissingFilesWritesNothing) {
   EXPECT_EQ(Shell().errorCount, 1);
 }
 
+TEST_F(ListReplaceRun, EscInTheBatchRunLeavesTheCommandLineUsed) {
+  Given("LIST.TXT", kTheList);
+  Given("IN.TXT", "THE END\r\n");
+  Keys(
+      "<Esc>"
+      "1L");
+  EXPECT_EQ(Run("LIST.TXT IN.TXT OUT.TXT 35 N Y"), 0);
+  EXPECT_EQ(Text(9, 8, 30), "ENTER NAME of SEARCH LIST FILE");
+}
+
 TEST_F(ListReplaceRun, SwitchesOnTheCommandLine) {
   EXPECT_EQ(Run("/C=0"), 0);
   EXPECT_EQ(Shell().colorMode, 0);
