@@ -150,10 +150,7 @@ void ShowBanner() {
   Screen& screen = TheScreen();
   Color(s.cBright + s.cRed, s.cBlack);
   screen.Clear();
-  Color(s.cGreen, s.cBlack);
-  FillRows(1, 24, static_cast<char>(176));
-  Color(s.cBright + s.cRed, s.cBlack);
-  DrawCenteredBox(1, 24, 80);
+  DrawShadedBackground(s.cBright + s.cRed);
   Color(s.cBrightWhite, s.cBlue);
   for (int row = 9; row <= 13; ++row) Blanks(row, 15, 50);
   PrintAt(10, 35, "<QUAR-VELO>");
