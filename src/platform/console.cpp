@@ -16,10 +16,7 @@ FrontEnd& Front() {
 
 void SetFrontEnd(FrontEnd* frontEnd) { gFrontEnd = frontEnd; }
 
-Screen& TheScreen() {
-  static Screen screen;
-  return screen;
-}
+Screen gScreen;
 
 Key ReadKey() {
   const Key key = Front().WaitForKey(TheScreen());

@@ -37,7 +37,9 @@ struct ProgramExit {
 };
 
 void SetFrontEnd(FrontEnd* frontEnd);
-Screen& TheScreen();
+// The one screen of the run; inline because status rows reach it for every line processed.
+extern Screen gScreen;
+inline Screen& TheScreen() { return gScreen; }
 
 // Waits for one key without echo. Esc raises the Esc trap.
 Key ReadKey();

@@ -52,6 +52,23 @@ void Screen::Put(std::uint8_t ch) {
 }
 
 void Screen::Print(std::string_view bytes) {
+  // Text that fits the rest of the row needs no wrap test per byte.
+  if (!wrapPending_ && !bytes.empty() &&
+      bytes.size() <= static_cast<std::size_t>(kCols - col_ + 1)) {
+    Cell* cell = &cells_[row_ - 1][col_ - 1];
+    const Cell blank{' ', static_cast<std::uint8_t>(fore_), static_cast<std::uint8_t>(back_)};
+    for (const char c : bytes) {
+      *cell = blank;
+      (cell++)->ch = static_cast<std::uint8_t>(c);
+    }
+    col_ += static_cast<int>(bytes.size());
+    if (col_ > kCols) {
+      col_ = kCols;
+      wrapPending_ = true;
+    }
+    ++version_;
+    return;
+  }
   for (const char c : bytes) Put(static_cast<std::uint8_t>(c));
   ++version_;
 }
