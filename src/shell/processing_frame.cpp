@@ -71,7 +71,13 @@ void StatusText::Print(int row, int col, std::string_view text) {
 void StatusText::PrintFrom(int row, int col, std::string_view text, std::size_t from) {
   Screen& screen = TheScreen();
   screen.PrintAt(row, col + static_cast<int>(from), text.substr(from));
-  shown_.assign(text);
+  // The bytes before `from` are the ones shown already: only the rest is copied.
+  if (shown_.size() == text.size()) {
+    std::copy(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
+              shown_.begin() + static_cast<std::ptrdiff_t>(from));
+  } else {
+    shown_.assign(text);
+  }
   row_ = row;
   col_ = col;
   fore_ = screen.Fore();
