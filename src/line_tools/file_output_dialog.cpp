@@ -262,18 +262,8 @@ void RunBinary(int choice) {
 }
 
 void DrawControlScreen() {
-  const ShellState& s = Shell();
-  TextColor();
-  TheScreen().Clear();
-  Color(s.cBright + s.cCyan, s.cBlack);
-  FillRows(1, 5, static_cast<char>(176));
-  Color(s.cBright + s.cRed, s.cBlack);
-  DrawCenteredBox(1, 5, 80);
-  Color(s.cBright + s.cBrown, s.cBlack);
-  PrintAt(3, 27, " CONTROL of FILE OPERATIONS ");
-  TextColor();
+  DrawControlHead(27, " CONTROL of FILE OPERATIONS ");
   TheScreen().Locate(7, 1);
-  TheScreen().ShowCursor(true);
 }
 
 void AskLineLength(OutputOptions& o) {

@@ -181,9 +181,7 @@ void DrawCopyNamePass(CopyDialogState& d) {
   Color(s.cBrightWhite, MonoBlackOr(s.cMagenta, 7));
   PrintAt(3, 26, " FILE NAME requested for OUTPUT ");
   Color(s.cBrightWhite, s.cCyan);
-  PrintAt(5, 1, std::string(80, static_cast<char>(205)));
-  PrintAt(5, 1, "╠"_cp);
-  PrintAt(5, 80, "╣"_cp);
+  DrawFrameDivider(5);
   if (!s.sourceName.empty()) {
     ShowNameBar({23, s.cRed, 2, 78, 10}, "   ORIGINAL FILE NAME  <", s.sourceName, ">   ");
   }
@@ -289,16 +287,7 @@ char AskAcceptance(CopyDialogState& d) {
 void ShowControlCenter(const CopyDialogState& d) {
   ShellState& s = Shell();
   Screen& screen = TheScreen();
-  Color(s.textFore, s.textBack);
-  screen.Clear();
-  Color(s.cBright + s.cCyan, s.cBlack);
-  FillRows(1, 5, static_cast<char>(176));
-  Color(s.cBright + s.cRed, s.cBlack);
-  DrawCenteredBox(1, 5, 80);
-  Color(s.cBright + s.cBrown, s.cBlack);
-  PrintAt(3, 24, " CONTROL CENTER for FILE OPERATIONS ");
-  Color(s.textFore, s.textBack);
-  screen.ShowCursor(true);
+  DrawControlHead(24, " CONTROL CENTER for FILE OPERATIONS ");
   int row = 7;
   auto line = [&](std::string_view label, const std::string& value) {
     screen.Locate(row++, 9);

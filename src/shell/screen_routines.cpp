@@ -211,6 +211,26 @@ void FillRows(int first, int last, char byte, int col, int count) {
   for (int row = first; row <= last; ++row) TheScreen().PrintAt(row, col, fill);
 }
 
+void DrawFrameDivider(int row) {
+  PrintAt(row, 1, std::string(80, static_cast<char>(205)));
+  PrintAt(row, 1, "╠"_cp);
+  PrintAt(row, 80, "╣"_cp);
+}
+
+void DrawControlHead(int titleCol, std::string_view title) {
+  ShellState& s = Shell();
+  Color(s.textFore, s.textBack);
+  TheScreen().Clear();
+  Color(s.cBright + s.cCyan, s.cBlack);
+  FillRows(1, 5, static_cast<char>(176));
+  Color(s.cBright + s.cRed, s.cBlack);
+  DrawCenteredBox(1, 5, 80);
+  Color(s.cBright + s.cBrown, s.cBlack);
+  PrintAt(3, titleCol, title);
+  Color(s.textFore, s.textBack);
+  TheScreen().ShowCursor(true);
+}
+
 void HideCursor() { TheScreen().ShowCursor(false); }
 
 void BlockCursor() {

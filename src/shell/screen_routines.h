@@ -60,6 +60,11 @@ void Blanks(int row, int col, int count);
 std::string ListForm(long long value);
 // Rows first..last filled with count copies of byte from column col.
 void FillRows(int first, int last, char byte, int col = 1, int count = 80);
+// A double line across the whole width of a full-screen frame, joined to its sides.
+void DrawFrameDivider(int row);
+// The head of the control screens: rows 1 to 5 shaded in a frame, title at (3, titleCol), then
+// the text colours with the cursor visible.
+void DrawControlHead(int titleCol, std::string_view title);
 void HideCursor();
 // The visible block cursor (scan lines 0 to 7).
 void BlockCursor();

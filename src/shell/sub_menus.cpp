@@ -93,9 +93,7 @@ void DrawUtilitiesMenu() {
   PrintAt(2, 35, "UTILITIES");
   Color(s.cBright + s.cGreen, s.cCyan);
   DrawCenteredBox(1, 24, 80);
-  PrintAt(3, 1, std::string(80, static_cast<char>(205)));
-  PrintAt(3, 1, "╠"_cp);
-  PrintAt(3, 80, "╣"_cp);
+  DrawFrameDivider(3);
   Color(s.cBlack, s.cWhite);
   PrintAt(5, 4, "  TRANSFORM <SPACE> to <TAB> / Automatic ASCII FILE COMPRESSION  ");
   PrintAt(7, 4, "  SORT any ASCII FILE:  LINE by LINE ± CASE MATCHING, etc. ....  "_cp);

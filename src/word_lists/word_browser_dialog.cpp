@@ -20,12 +20,6 @@ void RedScreenColours() {
   }
 }
 
-void DrawSeparator(int row) {
-  PrintAt(row, 1, std::string(80, static_cast<char>(205)));
-  PrintAt(row, 1, "╠"_cp);
-  PrintAt(row, 80, "╣"_cp);
-}
-
 // The header screen; false when the user quits on it.
 bool ShowHeader(std::int64_t n, int keepCase, const std::string& selection,
                 const std::string& minLength) {
@@ -47,8 +41,8 @@ bool ShowHeader(std::int64_t n, int keepCase, const std::string& selection,
   }
   PrintAt(14, 11, "WORDS are Counted  ****  Number of EQUAL WORDS in BRACKETS");
   DrawCenteredBox(1, 24, 80);
-  DrawSeparator(7);
-  DrawSeparator(20);
+  DrawFrameDivider(7);
+  DrawFrameDivider(20);
   HideCursor();
   PrintAt(22, 35, ">Q< to QUIT");
   PressAnyKey("PUSH any KEY");
