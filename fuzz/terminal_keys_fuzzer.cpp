@@ -4,33 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/sample_key_codes.h"
 #include "platform/terminal_keys.h"
 
 namespace {
-
-// The codes of the wide-character ncurses build.
-qv::TerminalKeyCodes SampleCodes() {
-  qv::TerminalKeyCodes codes;
-  codes.f0 = 0410;
-  codes.up = 0403;
-  codes.down = 0402;
-  codes.left = 0404;
-  codes.right = 0405;
-  codes.home = 0406;
-  codes.end = 0550;
-  codes.pageUp = 0523;
-  codes.pageDown = 0522;
-  codes.insert = 0513;
-  codes.del = 0512;
-  codes.backspace = 0407;
-  codes.enter = 0527;
-  codes.resize = 0632;
-  codes.a1 = 0534;
-  codes.a3 = 0535;
-  codes.c1 = 0537;
-  codes.c3 = 0540;
-  return codes;
-}
 
 void Check(bool condition) {
   if (!condition) std::abort();
@@ -66,7 +43,7 @@ void CheckColour(std::uint32_t value) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const qv::TerminalKeyCodes codes = SampleCodes();
+  static const qv::TerminalKeyCodes codes = qv::SampleCodes();
   for (std::size_t i = 0; i + 5 <= size; i += 5) {
     const std::uint32_t value = data[i + 1] | (data[i + 2] << 8) | (data[i + 3] << 16) |
                                 (static_cast<std::uint32_t>(data[i + 4]) << 24);
