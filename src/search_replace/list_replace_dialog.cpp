@@ -40,18 +40,6 @@ void BarAt(int col) {
   screen.Locate(screen.Row(), col);
 }
 
-// The tail as the command line is read: leading blanks skipped, cut at CR or NUL, a to z in
-// capitals.
-std::string NormalizedCommandLine(std::string_view tail) {
-  std::string line;
-  std::size_t i = tail.find_first_not_of(' ');
-  for (; i < tail.size() && tail[i] != '\r' && tail[i] != '\0'; ++i) {
-    const char c = tail[i];
-    line += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  return line;
-}
-
 // Words separated by blanks, TABs and "/" (runs counting once); parsing stops when a tenth
 // word begins. Always kMostWords entries, the missing ones empty.
 std::array<std::string, kMostWords> SplitCommandLine(std::string_view line) {
@@ -260,10 +248,8 @@ void ListReplace() {
   screen.NewLine();
   LineAt(2, "SYNTAX \"QUARVELO.EXE SEARCH.LST SEARCH.TXT FILE.EXT [CODE Y|N Y|N CONDITION]\"");
   ListJob job;
-  const std::string commandLine = NormalizedCommandLine(s.commandLine);
-  const bool atStartUp = !s.commandLine.empty() && s.errorCount == 0;
-  if (atStartUp && commandLine.empty()) return;  // a tail of blanks is no command line
-  job.fromCommandLine = atStartUp;
+  const std::string& commandLine = s.commandLine;
+  job.fromCommandLine = !commandLine.empty() && s.errorCount == 0;
   bool ok = true;
   if (job.fromCommandLine) {
     // Start-up counts the command line as used when this returns; an Esc during the batch run

@@ -27,6 +27,18 @@ constexpr MenuEntry kMainMenu[] = {
 
 enum class Entry { kAfterError, kAfterEsc };
 
+// The tail as the program reads its command line: leading blanks skipped, cut at CR or NUL, a to
+// z in capitals. A tail of blanks is no command line.
+std::string CommandLineAsRead(std::string_view tail) {
+  std::string line;
+  std::size_t i = tail.find_first_not_of(' ');
+  for (; i < tail.size() && tail[i] != '\r' && tail[i] != '\0'; ++i) {
+    const char c = tail[i];
+    line += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return line;
+}
+
 // Rows 1 to 24 of "░" in cGreen with the frame on top, as menus, banner and closing screen have.
 void DrawShadedBackground(int frameFore) {
   ShellState& s = Shell();
@@ -216,7 +228,7 @@ void RunProgram(const StartOptions& options) {
   if (options.monochrome) s.colorMode = 0;
   TheScreen().SetViewport(1, 25);
   SetPalette(0);
-  s.commandLine = options.commandLine;
+  s.commandLine = CommandLineAsRead(options.commandLine);
   const Entry entry = RunGuarded(
       [&s] {
         if (!s.commandLine.empty()) {

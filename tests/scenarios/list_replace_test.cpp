@@ -161,6 +161,7 @@ TEST_F(ListReplaceRun, SwitchesOnTheCommandLine) {
   EXPECT_EQ(Shell().soundOn, 0);
   EXPECT_EQ(Run("   "), 0);
   EXPECT_EQ(Text(10, 35, 11), "<QUAR-VELO>");
+  EXPECT_EQ(Shell().errorCount, 0);  // a tail of blanks is no command line
 }
 
 // The real program, started with the batch form of the command line.
