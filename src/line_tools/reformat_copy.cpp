@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "line_tools/byte_scan.h"
 
@@ -51,6 +54,9 @@ constexpr std::array<bool, 256> MakeBreakChars() {
 // The bytes after which a line may be broken, when they are appended as they are.
 constexpr std::array<bool, 256> kBreakChars = MakeBreakChars();
 
+// Bytes readable beyond the end of a read, for whole vector reads.
+constexpr std::size_t kReadSlack = 16;
+
 // The bytes after which the source line counter advances.
 constexpr bool IsSourceLineEnd(std::uint8_t c) { return c == 10 || c == 12 || c == 26; }
 
@@ -62,7 +68,9 @@ std::size_t PlainRun(const char* bytes, std::size_t limit) {
 }
 
 // The state of one copy: the pending output line, its break position, the numbering prefixes
-// and the line width that follows from them.
+// and the line width that follows from them. The copy is built in a buffer of its own and the
+// pending text is its tail, behind room for the prefix, so that a finished line is written
+// where it stands: breaking a line only inserts its CR LF and moves the short rest.
 class Reformatter {
  public:
   Reformatter(const ReformatCopyOptions& options, ByteWriter& target)
@@ -72,46 +80,36 @@ class Reformatter {
     numbering_ = options.lineNumberMode == 1 || options.lineNumberMode == 2;
     codeMode_ = options.codeMode == 1 || options.codeMode == 2 ? options.codeMode : 0;
     atLineStart_ = numbering_;
-    // Every code from 32 on is appended as it stands unless braces change or blanks are dropped.
-    runsAsIs_ = options.spaceMode != 1 && !Brackets();
+    // Every code from 32 on is appended as it stands unless braces change (a blank that would
+    // start the pending text with spaceMode 1 is left to Process).
+    runsAsIs_ = !Brackets();
+    // The pending text stays below the width plus a code written in braces.
+    out_.resize(kBlock + static_cast<std::size_t>(baseLength_) + kSlack);
     UpdatePrefix(1);
-    pending_.reserve(static_cast<std::size_t>(baseLength_) + 16);
   }
 
-  // From the start of an output line without numbers, text that is appended as it stands is
-  // written straight from bytes (at most n): a whole line up to its LF or CR LF, or the part of
-  // a long line up to its break. Returns the bytes taken (0: none) and sets lineEnded when the
-  // line end was taken too.
-  std::size_t WriteStraight(const char* bytes, std::size_t n, bool& lineEnded) {
-    lineEnded = false;
-    if (!pending_.empty() || numbering_ || !runsAsIs_) return 0;
-    const std::size_t run = FindOutside(bytes, std::min(n, width_ + 1), n, 32, 255);
-    if (run > width_) return WriteUpToBreak(bytes);
-    std::size_t end = run;
-    if (end < n && bytes[end] == '\r') ++end;
-    if (end >= n || bytes[end] != '\n') return 0;
-    target_.Write(std::string_view(bytes, run));
-    target_.Write("\r\n");
-    ++written_;
-    lineEnded = true;
-    return end + 1;
-  }
-
-  // Appends the longest run at the start of bytes (at most n, of readable) that is appended as
-  // it stands and fits the line; returns its length. Its break points are found when needed.
-  std::size_t AppendRun(const char* bytes, std::size_t n, std::size_t readable) {
-    if (pending_.size() >= width_) return 0;
-    const std::size_t room = std::min(n, width_ - pending_.size());
-    const std::size_t run =
-        runsAsIs_ ? FindOutside(bytes, room, readable, 32, 255) : PlainRun(bytes, room);
-    pending_.append(bytes, run);
-    return run;
+  // Appends the longest run at the start of bytes (at most n) that is appended as it stands,
+  // breaking the line whenever it overflows; returns its length (0: the first byte is left to
+  // Process). bytes must stay readable 15 bytes beyond n.
+  std::size_t AppendRun(const char* bytes, std::size_t n) {
+    if (!runsAsIs_) return AppendPlain(bytes, n);
+    const auto first = static_cast<std::uint8_t>(bytes[0]);
+    if (first < 32 || (first == ' ' && options_.spaceMode == 1 && PendingSize() == 0)) return 0;
+    std::size_t taken = 0;
+    for (;;) {
+      const std::size_t limit = std::min(n - taken, width_ + 1 - PendingSize());
+      const std::size_t copied = CopyPrintable(bytes + taken, limit, out_.data() + used_);
+      used_ += copied;
+      taken += copied;
+      if (PendingSize() <= width_) return taken;
+      BreakLongLine();
+    }
   }
 
   // Handles one byte of the range; false when the reading stops at an EOF sign.
   bool Process(std::uint8_t c) {
     const bool goOn = Handle(c);
-    if (pending_.size() > width_) {
+    if (PendingSize() > width_) {
       BreakLongLine();
       // A line end that came with the overflow still ends the rest as its own line.
       if (lineEnd_ && goOn) EndLine();
@@ -130,42 +128,41 @@ class Reformatter {
 
   void Finish() {
     std::string_view prefix;
-    if (numbering_ && !pending_.empty()) prefix = continuation_;
-    WriteLine(prefix, pending_);
-    pending_.clear();
+    if (numbering_ && PendingSize() > 0) prefix = continuation_;
+    WriteLine(prefix);
+    target_.Write(std::string_view(out_.data(), lineStart_));
   }
 
   std::int64_t LinesWritten() const { return written_; }
 
  private:
-  // bytes holds width + 1 bytes appended as they stand: the overflow comes with the last one.
-  // The line is broken as BreakLongLine would break it; the rest stays pending.
-  std::size_t WriteUpToBreak(const char* bytes) {
-    std::size_t cut = 0;
-    for (std::size_t i = width_; i > 0 && cut == 0; --i) {
-      if (kBreakChars[static_cast<std::uint8_t>(bytes[i - 1])]) cut = i;
-    }
-    if (cut < 10 || options_.spaceMode == 2) cut = width_;
-    target_.Write(std::string_view(bytes, cut));
-    target_.Write("\r\n");
-    ++written_;
-    pending_.assign(bytes + cut, width_ + 1 - cut);
-    breakPos_ = 0;
-    unmarked_ = pending_.size();
-    return width_ + 1;
+  static constexpr std::size_t kBlock = 1 << 16;  // the copy is written in blocks of this size
+  static constexpr std::size_t kSlack = 128;      // prefix, a code in braces, vector stores
+
+  // With braces changed, only the bytes without a rule of their own, up to the width.
+  std::size_t AppendPlain(const char* bytes, std::size_t n) {
+    if (PendingSize() >= width_) return 0;
+    const std::size_t run = PlainRun(bytes, std::min(n, width_ - PendingSize()));
+    std::memcpy(out_.data() + used_, bytes, run);
+    used_ += run;
+    return run;
   }
+
+  std::size_t PendingSize() const { return used_ - textStart_; }
+  char* Text() { return out_.data() + textStart_; }
+  void Append(char c) { out_[used_++] = c; }
 
   bool Handle(std::uint8_t c) {
     switch (kClasses[c]) {
       case kPlain:
-        pending_.push_back(static_cast<char>(c));
+        Append(static_cast<char>(c));
         return true;
       case kBreakSign:
-        pending_.push_back(static_cast<char>(c));
+        Append(static_cast<char>(c));
         MarkBreak();
         return true;
       case kBlank:
-        if (options_.spaceMode != 1 || !pending_.empty()) pending_.push_back(' ');
+        if (options_.spaceMode != 1 || PendingSize() > 0) Append(' ');
         MarkBreak();
         return true;
       case kFormFeed:
@@ -192,10 +189,10 @@ class Reformatter {
         MarkBreak();
         return true;
       case kOpenBrace:
-        pending_.push_back(Brackets() ? '[' : '{');
+        Append(Brackets() ? '[' : '{');
         return true;
       case kCloseBrace:
-        pending_.push_back(Brackets() ? ']' : '}');
+        Append(Brackets() ? ']' : '}');
         MarkBreak();
         return true;
       default:
@@ -209,12 +206,16 @@ class Reformatter {
       MarkBreak();
       return;
     }
-    if (pending_.size() + 8 >= width_) {
+    const std::size_t size = PendingSize();
+    if (size + 8 >= width_) {
       lineEnd_ = true;
       return;
     }
-    if (!(pending_.empty() && options_.spaceMode == 1))
-      pending_.append(8 - pending_.size() % 8, ' ');
+    if (!(size == 0 && options_.spaceMode == 1)) {
+      const std::size_t blanks = 8 - size % 8;
+      std::memset(out_.data() + used_, ' ', blanks);
+      used_ += blanks;
+    }
     MarkBreak();
   }
 
@@ -222,45 +223,60 @@ class Reformatter {
 
   void AppendCode(std::uint8_t c, char symbol) {
     if (codeMode_ == 1) {
-      pending_.push_back(symbol);
+      Append(symbol);
     } else if (codeMode_ == 2) {
-      pending_.push_back('{');
-      pending_.append(std::to_string(c));
-      pending_.push_back('}');
+      Append('{');
+      used_ = static_cast<std::size_t>(
+          std::to_chars(out_.data() + used_, out_.data() + out_.size(), c).ptr - out_.data());
+      Append('}');
     }
   }
 
   void MarkBreak() {
     ResolveBreaks();
-    if (pending_.size() <= width_) breakPos_ = pending_.size();
+    if (PendingSize() <= width_) breakPos_ = PendingSize();
   }
 
   // Break points are marked in order, so the last one counts: the last break character of the
   // text appended since the previous mark, if it lies within the width.
   void ResolveBreaks() {
-    for (std::size_t i = std::min(pending_.size(), width_); i > unmarked_; --i) {
-      if (kBreakChars[static_cast<std::uint8_t>(pending_[i - 1])]) {
+    const char* text = Text();
+    for (std::size_t i = std::min(PendingSize(), width_); i > unmarked_; --i) {
+      if (kBreakChars[static_cast<std::uint8_t>(text[i - 1])]) {
         breakPos_ = i;
         break;
       }
     }
-    unmarked_ = pending_.size();
+    unmarked_ = PendingSize();
   }
 
+  // Writes the pending text up to the break position as a line; the rest stays pending.
   void BreakLongLine() {
     ResolveBreaks();
     if (breakPos_ < 10 || options_.spaceMode == 2) breakPos_ = width_;
-    const std::size_t start = options_.spaceMode == 1 && pending_[0] == ' ' ? 1 : 0;
-    std::string_view prefix;
     if (numbering_) {
-      prefix = atLineStart_ ? std::string_view(number_) : std::string_view(continuation_);
+      SetPrefix(atLineStart_ ? std::string_view(number_) : std::string_view(continuation_));
       atLineStart_ = false;
     }
-    WriteLine(prefix, std::string_view(pending_).substr(start, breakPos_ - start));
-    pending_.erase(0, breakPos_);
+    const std::size_t rest = PendingSize() - breakPos_;
+    std::size_t lineEnd = textStart_ + breakPos_;
+    if (options_.spaceMode == 1 && Text()[0] == ' ') {
+      std::memmove(Text(), Text() + 1, breakPos_ - 1);
+      --lineEnd;
+    }
+    // The rest moves behind the CR LF and the room for the next prefix.
+    const std::size_t restStart = lineEnd + 2 + prefixRoom_;
+    std::memmove(out_.data() + restStart, out_.data() + textStart_ + breakPos_, rest);
+    out_[lineEnd] = '\r';
+    out_[lineEnd + 1] = '\n';
+    ++written_;
+    lineStart_ = lineEnd + 2;
+    textStart_ = restStart;
+    used_ = restStart + rest;
     // What is left holds no break point: the last one was the break, the overflow is not one.
     breakPos_ = 0;
-    unmarked_ = pending_.size();
+    unmarked_ = rest;
+    FlushBlocks();
   }
 
   void EndLine() {
@@ -271,16 +287,14 @@ class Reformatter {
       atLineStart_ = false;
     } else if (options_.lineNumberMode == 2) {
       if (atLineStart_) {
-        renumber = !pending_.empty();
+        renumber = PendingSize() > 0;
         if (renumber) prefix = number_;
       } else {
         renumber = true;
-        if (!pending_.empty()) prefix = continuation_;
+        if (PendingSize() > 0) prefix = continuation_;
       }
     }
-    pending_.append("\r\n");
-    WriteLine(prefix, pending_, false);
-    pending_.clear();
+    WriteLine(prefix);
     lineEnd_ = false;
     breakPos_ = 0;
     unmarked_ = 0;
@@ -289,9 +303,37 @@ class Reformatter {
       atLineStart_ = true;
       UpdatePrefix(running_);
     }
+    FlushBlocks();
   }
 
-  // The number prefix for a line number, the continuation blanks as long as it and the width.
+  // Puts prefix in front of the pending text, which becomes a line with CR LF; the next line
+  // starts empty behind it.
+  void WriteLine(std::string_view prefix) {
+    if (prefix.size() != prefixRoom_) MoveText(lineStart_ + prefix.size());
+    std::memcpy(out_.data() + lineStart_, prefix.data(), prefix.size());
+    Append('\r');
+    Append('\n');
+    ++written_;
+    lineStart_ = used_;
+    textStart_ = used_ + prefixRoom_;
+    used_ = textStart_;
+  }
+
+  // Writes the prefix into its room before the pending text.
+  void SetPrefix(std::string_view prefix) {
+    std::memcpy(out_.data() + lineStart_, prefix.data(), prefix.size());
+  }
+
+  // Moves the pending text so that it starts at start.
+  void MoveText(std::size_t start) {
+    const std::size_t size = PendingSize();
+    std::memmove(out_.data() + start, Text(), size);
+    textStart_ = start;
+    used_ = start + size;
+  }
+
+  // The number prefix for a line number, the continuation blanks as long as it, the room for
+  // them before the pending text and the width.
   void UpdatePrefix(std::int64_t lineNumber) {
     if (!numbering_) {
       width_ = static_cast<std::size_t>(baseLength_);
@@ -300,16 +342,21 @@ class Reformatter {
     number_ = std::to_string(lineNumber);
     number_.push_back(kNumberMark);
     continuation_.assign(number_.size(), ' ');
+    prefixRoom_ = number_.size();
+    MoveText(lineStart_ + prefixRoom_);
     width_ = static_cast<std::size_t>(
         std::max<std::int64_t>(10, baseLength_ - static_cast<std::int64_t>(continuation_.size())));
   }
 
-  // text ends with its CR LF already unless endLine.
-  void WriteLine(std::string_view prefix, std::string_view text, bool endLine = true) {
-    if (!prefix.empty()) target_.Write(prefix);
-    target_.Write(text);
-    if (endLine) target_.Write("\r\n");
-    ++written_;
+  // Writes the finished lines in whole blocks, so that the copy is written at block offsets.
+  void FlushBlocks() {
+    while (lineStart_ >= kBlock) {
+      target_.Write(std::string_view(out_.data(), kBlock));
+      std::memmove(out_.data(), out_.data() + kBlock, used_ - kBlock);
+      lineStart_ -= kBlock;
+      textStart_ -= kBlock;
+      used_ -= kBlock;
+    }
   }
 
   static constexpr char kFormFeedSymbol = static_cast<char>(220);  // "▄"
@@ -323,7 +370,11 @@ class Reformatter {
   bool numbering_ = false;
   int codeMode_ = 0;
   bool runsAsIs_ = false;
-  std::string pending_;
+  std::vector<char> out_;
+  std::size_t lineStart_ = 0;   // where the pending line's prefix goes
+  std::size_t prefixRoom_ = 0;  // the length of the prefixes
+  std::size_t textStart_ = 0;   // the pending text: out_[textStart_, used_)
+  std::size_t used_ = 0;
   std::size_t breakPos_ = 0;
   std::size_t unmarked_ = 0;  // break characters from here on are not marked yet
   std::size_t width_ = 80;
@@ -350,9 +401,9 @@ ReformatCopyResult RunReformatCopy(const ReformatCopyOptions& options, ByteReade
   std::int64_t counter = 1;
   std::int64_t reported = counter;
   const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
-  const auto buffer = std::make_unique<char[]>(chunk);
+  // Room for the vector reads beyond the bytes read.
+  const auto buffer = std::make_unique<char[]>(chunk + kReadSlack);
   bool stop = counter > last;
-  bool lineEnded = false;
   while (!stop) {
     const std::size_t n = source.Read(buffer.get(), chunk);
     if (n == 0) break;
@@ -362,15 +413,7 @@ ReformatCopyResult RunReformatCopy(const ReformatCopyOptions& options, ByteReade
       if (counter < options.firstLine) {
         while (i < n && !IsSourceLineEnd(static_cast<std::uint8_t>(bytes[i]))) ++i;
         if (i == n) break;
-      } else if (const std::size_t taken = formatter.WriteStraight(bytes + i, n - i, lineEnded);
-                 taken > 0) {
-        i += taken;
-        if (lineEnded) {
-          ++counter;
-          stop = counter > last;
-        }
-        continue;
-      } else if (const std::size_t run = formatter.AppendRun(bytes + i, n - i, n - i); run > 0) {
+      } else if (const std::size_t run = formatter.AppendRun(bytes + i, n - i); run > 0) {
         i += run;
         continue;
       }
