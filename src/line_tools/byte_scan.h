@@ -63,6 +63,24 @@ inline std::size_t FindOutside(const char* bytes, std::size_t n, std::size_t rea
   return n;
 }
 
+// The index of the first code below 32 in bytes[0, n), or n. Whole vectors are read: bytes
+// must stay readable 15 bytes beyond n.
+inline std::size_t FindControl(const char* bytes, std::size_t n) {
+  using Vector = std::uint8_t __attribute__((vector_size(16)));
+  for (std::size_t i = 0; i < n; i += 16) {
+    Vector v;
+    std::memcpy(&v, bytes + i, 16);
+    const Vector control = (v & 0xE0) == 0;
+    std::uint64_t halves[2];
+    std::memcpy(halves, &control, 16);
+    if ((halves[0] | halves[1]) == 0) continue;
+    const std::size_t lane =
+        halves[0] != 0 ? __builtin_ctzll(halves[0]) / 8 : 8 + __builtin_ctzll(halves[1]) / 8;
+    return std::min(n, i + lane);
+  }
+  return n;
+}
+
 // Copies bytes[0, n) to out up to the first code below 32 and returns the count copied (n
 // when there is none). Whole vectors are read and written: bytes and out must stay readable
 // and writable 15 bytes beyond n; out holds garbage after the count.

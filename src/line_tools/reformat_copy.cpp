@@ -83,9 +83,43 @@ class Reformatter {
     // Every code from 32 on is appended as it stands unless braces change (a blank that would
     // start the pending text with spaceMode 1 is left to Process).
     runsAsIs_ = !Brackets();
+    straight_ = runsAsIs_ && !numbering_ && options.spaceMode != 1;
     // The pending text stays below the width plus a code written in braces.
     out_.resize(kBlock + static_cast<std::size_t>(baseLength_) + kSlack);
     UpdatePrefix(1);
+  }
+
+  // From the start of an output line without numbers, a line of bytes from 32 on is written
+  // straight from bytes (at most n): broken where it overflows, up to its LF or CR LF, or up
+  // to another control code, where the rest becomes the pending text. Returns the bytes taken
+  // (0: none) and sets lineEnded when the line end was taken too. bytes must stay readable 15
+  // bytes beyond n.
+  std::size_t WriteStraight(const char* bytes, std::size_t n, bool& lineEnded) {
+    lineEnded = false;
+    if (!straight_ || PendingSize() > 0) return 0;
+    const std::size_t end = FindControl(bytes, n);
+    if (end == 0) return 0;
+    std::size_t start = 0;
+    std::size_t marked = 0;  // break characters before it were passed over by a break
+    while (end - start > width_) {
+      std::size_t cut = LastBreak(bytes + start, std::max(marked, start) - start);
+      if (cut < 10 || options_.spaceMode == 2) cut = width_;
+      WriteStraightLine(bytes + start, cut);
+      marked = start + width_ + 1;
+      start += cut;
+    }
+    const std::size_t rest = end - start;
+    std::size_t after = end;
+    if (after < n && bytes[after] == '\r') ++after;
+    if (after < n && bytes[after] == '\n') {
+      WriteStraightLine(bytes + start, rest);
+      lineEnded = true;
+      return after + 1;
+    }
+    std::memcpy(Text(), bytes + start, rest);
+    used_ += rest;
+    unmarked_ = std::max(marked, start) - start;
+    return end;
   }
 
   // Appends the longest run at the start of bytes (at most n) that is appended as it stands,
@@ -146,6 +180,26 @@ class Reformatter {
     std::memcpy(out_.data() + used_, bytes, run);
     used_ += run;
     return run;
+  }
+
+  // The break position for text that overflows the width: after the last break character
+  // from text[from] to text[width - 1], or 0.
+  std::size_t LastBreak(const char* text, std::size_t from) const {
+    for (std::size_t i = width_; i > from; --i) {
+      if (kBreakChars[static_cast<std::uint8_t>(text[i - 1])]) return i;
+    }
+    return 0;
+  }
+
+  // A whole line without prefix from the start of the pending line, with CR LF.
+  void WriteStraightLine(const char* text, std::size_t n) {
+    std::memcpy(out_.data() + used_, text, n);
+    used_ += n;
+    Append('\r');
+    Append('\n');
+    ++written_;
+    lineStart_ = textStart_ = used_;
+    FlushBlocks();
   }
 
   std::size_t PendingSize() const { return used_ - textStart_; }
@@ -370,6 +424,7 @@ class Reformatter {
   bool numbering_ = false;
   int codeMode_ = 0;
   bool runsAsIs_ = false;
+  bool straight_ = false;  // whole lines may go from the source to the copy
   std::vector<char> out_;
   std::size_t lineStart_ = 0;   // where the pending line's prefix goes
   std::size_t prefixRoom_ = 0;  // the length of the prefixes
@@ -404,6 +459,7 @@ ReformatCopyResult RunReformatCopy(const ReformatCopyOptions& options, ByteReade
   // Room for the vector reads beyond the bytes read.
   const auto buffer = std::make_unique<char[]>(chunk + kReadSlack);
   bool stop = counter > last;
+  bool lineEnded = false;
   while (!stop) {
     const std::size_t n = source.Read(buffer.get(), chunk);
     if (n == 0) break;
@@ -413,6 +469,14 @@ ReformatCopyResult RunReformatCopy(const ReformatCopyOptions& options, ByteReade
       if (counter < options.firstLine) {
         while (i < n && !IsSourceLineEnd(static_cast<std::uint8_t>(bytes[i]))) ++i;
         if (i == n) break;
+      } else if (const std::size_t taken = formatter.WriteStraight(bytes + i, n - i, lineEnded);
+                 taken > 0) {
+        i += taken;
+        if (lineEnded) {
+          ++counter;
+          stop = counter > last;
+        }
+        continue;
       } else if (const std::size_t run = formatter.AppendRun(bytes + i, n - i); run > 0) {
         i += run;
         continue;
