@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "line_tools/byte_scan.h"
 
 namespace qv {
@@ -26,13 +30,186 @@ constexpr std::array<std::uint8_t, 256> MakeListingClasses() {
 
 constexpr std::array<std::uint8_t, 256> kListingClasses = MakeListingClasses();
 
+// The kept bytes of listing mode as two nibble tables for a vector lookup: a byte is kept when
+// the entries of its low and its high nibble share a bit. High nibbles with the same set of
+// kept low nibbles share one bit.
+struct NibbleTables {
+  std::array<std::uint8_t, 16> low{};
+  std::array<std::uint8_t, 16> high{};
+};
+
+constexpr NibbleTables MakeNibbleTables() {
+  NibbleTables tables;
+  std::array<unsigned, 16> lowSets{};
+  for (int c = 0; c < 256; ++c) {
+    if (kListingClasses[c] != kDrop) lowSets[c >> 4] |= 1u << (c & 15);
+  }
+  int bits = 0;
+  for (int h = 0; h < 16; ++h) {
+    if (lowSets[h] == 0) continue;
+    for (int earlier = 0; earlier < h && tables.high[h] == 0; ++earlier) {
+      if (lowSets[earlier] == lowSets[h]) tables.high[h] = tables.high[earlier];
+    }
+    if (tables.high[h] != 0) continue;
+    tables.high[h] = static_cast<std::uint8_t>(1 << bits++);
+    for (int l = 0; l < 16; ++l) {
+      if ((lowSets[h] >> l) & 1) tables.low[l] |= tables.high[h];
+    }
+  }
+  return bits <= 8 ? tables : NibbleTables{};
+}
+
+constexpr NibbleTables kNibbleTables = MakeNibbleTables();
+
+// The copy of a group of 8 bytes without EOF signs, by the gap carried into it (0 to 4) and
+// the mask of its kept bytes: a byte shuffle of the 8 bytes and two marker characters (lanes
+// 8 and 9) and the length of the result.
+struct GroupTables {
+  static constexpr std::uint8_t kBlankLane = 8;
+  static constexpr std::uint8_t kUnderscoreLane = 9;
+  alignas(16) std::array<std::array<std::uint8_t, 16>, 5 * 256> shuffle{};
+  std::array<std::uint8_t, 5 * 256> length{};
+  std::array<std::uint8_t, 256> gapAfter{};  // the gap carried out of a group, by its mask
+};
+
+constexpr GroupTables MakeGroupTables() {
+  GroupTables tables;
+  constexpr std::uint8_t kB = GroupTables::kBlankLane;
+  constexpr std::uint8_t kU = GroupTables::kUnderscoreLane;
+  constexpr std::uint8_t kMarkerLanes[5][3] = {{}, {kB}, {kB}, {kU, kU, kU}, {kB, kU, kB}};
+  constexpr int kMarkerLength[5] = {0, 1, 1, 3, 3};
+  for (int gapIn = 0; gapIn <= 4; ++gapIn) {
+    for (int mask = 0; mask < 256; ++mask) {
+      std::array<std::uint8_t, 16>& lanes = tables.shuffle[gapIn * 256 + mask];
+      lanes.fill(0x80);
+      int gap = gapIn;
+      int k = 0;
+      for (int j = 0; j < 8; ++j) {
+        if (((mask >> j) & 1) == 0) {
+          gap = std::min(gap + 1, 4);
+          continue;
+        }
+        for (int m = 0; m < kMarkerLength[gap]; ++m) lanes[k++] = kMarkerLanes[gap][m];
+        lanes[k++] = static_cast<std::uint8_t>(j);
+        gap = 0;
+      }
+      tables.length[gapIn * 256 + mask] = static_cast<std::uint8_t>(k);
+      if (gapIn == 4) tables.gapAfter[mask] = static_cast<std::uint8_t>(gap);
+    }
+  }
+  return tables;
+}
+
+constexpr GroupTables kGroupTables = MakeGroupTables();
+
 // The listing-mode copy, built in a buffer of its own. Blocks of 16 bytes that are all kept
-// text, or all dropped, are handled at once; the other bytes one by one.
+// text, or all dropped, are handled at once; the other bytes one by one, or by the vector code
+// where the processor has it.
 class ListingWriter {
  public:
-  explicit ListingWriter(ByteWriter& copy) : copy_(copy), out_(kFlushAt + kSlack) {}
+  ListingWriter(ByteWriter& copy, bool wideVectors)
+      : copy_(copy), out_(kFlushAt + kSlack), wide_(wideVectors && HasWideVectors()) {}
 
   void Add(const char* bytes, std::size_t n) {
+    std::size_t i = 0;
+#if defined(__x86_64__)
+    if (wide_) i = AddWide(bytes, n);
+#endif
+    AddPlain(bytes + i, n - i);
+  }
+
+  // The pending gap and the closing CR LF.
+  void Finish() {
+    WriteMarker();
+    Put('\r');
+    Put('\n');
+    if (used_ >= kFlushAt) Flush();
+    FlushRest();
+  }
+
+  std::int64_t Lines() const { return lines_; }
+
+ private:
+  static constexpr std::size_t kFlushAt = 1 << 16;
+  static constexpr std::size_t kSlack = 256;  // a vector of 32 bytes gives at most 92
+  // The markers by gap length (0 to 4), stored as 4 bytes of which their length counts.
+  static constexpr char kMarkers[5][4] = {{0}, {' '}, {' '}, {'_', '_', '_'}, {' ', '_', ' '}};
+  static constexpr std::size_t kMarkerLength[5] = {0, 1, 1, 3, 3};
+
+  static bool HasWideVectors() {
+#if defined(__x86_64__)
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+#else
+    return false;
+#endif
+  }
+
+#if defined(__x86_64__)
+  // 32 bytes at a time, classified through the nibble tables: all kept or all dropped at once,
+  // else by groups of 8 through the group tables (a group with an EOF sign byte by byte).
+  // Returns the bytes handled, a multiple of 32.
+  __attribute__((target("avx2,popcnt"))) std::size_t AddWide(const char* bytes, std::size_t n) {
+    const __m256i lowTable = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbleTables.low.data())));
+    const __m256i highTable = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNibbleTables.high.data())));
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i eofSign = _mm256_set1_epi8(26);
+    const __m256i carriageReturn = _mm256_set1_epi8(13);
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+      if (used_ >= kFlushAt) Flush();
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+      const __m256i low = _mm256_shuffle_epi8(lowTable, _mm256_and_si256(v, nibble));
+      const __m256i high =
+          _mm256_shuffle_epi8(highTable, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+      const __m256i dropped =
+          _mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256());
+      const auto kept = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(dropped));
+      const auto eof =
+          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, eofSign)));
+      const auto cr =
+          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, carriageReturn)));
+      if (kept == ~0u && eof == 0) {
+        WriteMarker();
+        lines_ += __builtin_popcount(cr);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out_.data() + used_), v);
+        used_ += 32;
+      } else if (kept == 0) {
+        gap_ = 4;
+      } else {
+        AddGroups(bytes + i, kept, eof, cr);
+      }
+    }
+    return i;
+  }
+
+  // The 4 groups of 8 bytes of a mixed vector with their masks of kept bytes, EOF signs and
+  // CRs.
+  __attribute__((target("avx2,popcnt"))) void AddGroups(const char* bytes, std::uint32_t kept,
+                                                        std::uint32_t eof, std::uint32_t cr) {
+    const __m128i markers = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, ' ', '_', 0, 0, 0, 0, 0, 0);
+    for (int g = 0; g < 4; ++g, bytes += 8, kept >>= 8, eof >>= 8, cr >>= 8) {
+      if ((eof & 0xFF) != 0) {
+        for (int j = 0; j < 8; ++j) AddByte(bytes[j]);
+        continue;
+      }
+      lines_ += __builtin_popcount(cr & 0xFF);
+      const std::size_t mask = kept & 0xFF;
+      const std::size_t entry = static_cast<std::size_t>(gap_) * 256 + mask;
+      const __m128i group =
+          _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)), markers);
+      const __m128i lanes =
+          _mm_load_si128(reinterpret_cast<const __m128i*>(kGroupTables.shuffle[entry].data()));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out_.data() + used_),
+                       _mm_shuffle_epi8(group, lanes));
+      used_ += kGroupTables.length[entry];
+      gap_ = kGroupTables.gapAfter[mask];
+    }
+  }
+#endif
+
+  void AddPlain(const char* bytes, std::size_t n) {
     using Vector = std::uint8_t __attribute__((vector_size(16)));
     std::size_t i = 0;
     while (i < n) {
@@ -61,24 +238,6 @@ class ListingWriter {
       AddByte(bytes[i++]);
     }
   }
-
-  // The pending gap and the closing CR LF.
-  void Finish() {
-    WriteMarker();
-    Put('\r');
-    Put('\n');
-    if (used_ >= kFlushAt) Flush();
-    FlushRest();
-  }
-
-  std::int64_t Lines() const { return lines_; }
-
- private:
-  static constexpr std::size_t kFlushAt = 1 << 16;
-  static constexpr std::size_t kSlack = 128;  // a block of 16 bytes gives at most 80
-  // The markers by gap length (0 to 4), stored as 4 bytes of which their length counts.
-  static constexpr char kMarkers[5][4] = {{0}, {' '}, {' '}, {'_', '_', '_'}, {' ', '_', ' '}};
-  static constexpr std::size_t kMarkerLength[5] = {0, 1, 1, 3, 3};
 
   template <typename Vector>
   static bool None(Vector lanes) {
@@ -177,13 +336,14 @@ class ListingWriter {
   ByteWriter& copy_;
   std::vector<char> out_;
   std::size_t used_ = 0;
+  bool wide_;
   int gap_ = 0;
   std::int64_t lines_ = 1;
 };
 
 std::int64_t RunListingMode(const RemoveUnprintablesOptions& options, ByteReader& source,
                             ByteWriter& copy, const std::function<void(std::int64_t)>& progress) {
-  ListingWriter listing(copy);
+  ListingWriter listing(copy, options.wideVectors);
   const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
   const auto buffer = std::make_unique<char[]>(chunk);
   while (const std::size_t n = source.Read(buffer.get(), chunk)) {

@@ -24,6 +24,7 @@ struct RemoveUnprintablesOptions {
   bool eofToCrLf = false;           // code 26 becomes CR LF (when not removed)
   bool wordStarConversion = false;  // bit 7 cleared before a byte is classified
   std::size_t chunkSize = 1 << 16;  // bytes read at a time
+  bool wideVectors = true;          // false: the plain code even where the processor has AVX2
 };
 
 // Writes the cleaned copy of source to copy (which stays open); returns the line count.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -201,8 +202,64 @@ TEST(RemoveUnprintables, ListingModeAgreesWithTheModel) {
     }
     if (round % 5 == 0) input += std::string(40, 'x') + std::string(7, '\0');
     SCOPED_TRACE("round " + std::to_string(round));
-    EXPECT_EQ(Clean(input, Listing(), kBufferSizes[round % kBufferSizes.size()]),
+    RemoveUnprintablesOptions options = Listing();
+    options.wideVectors = round % 2 == 0;
+    EXPECT_EQ(Clean(input, options, kBufferSizes[round % kBufferSizes.size()]),
               ListingModel(input));
+  }
+}
+
+// Inputs for the vector code: whole vectors kept or dropped, groups of 8 with every mix of kept
+// and dropped bytes and gaps carried across groups, vectors and reads, EOF signs inside groups.
+TEST(RemoveUnprintables, ListingModeVectorsAgreeWithTheModel) {
+  std::mt19937 random(77);
+  auto bytes = [&](std::size_t n, const std::string& from) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out.push_back(from[random() % from.size()]);
+    return out;
+  };
+  std::string everyCode;
+  for (int c = 0; c < 256; ++c) everyCode.push_back(static_cast<char>(c));
+  std::string everyCodeBetween;
+  for (int c = 0; c < 256; ++c) {
+    everyCodeBetween += std::string(c % 5, 'a') + static_cast<char>(c) + std::string(c % 7, '\0');
+  }
+  std::string gapRuns;
+  for (int length = 0; length < 40; ++length) {
+    gapRuns +=
+        std::string(1 + length % 3, 'k') + std::string(static_cast<std::size_t>(length), '\x01');
+  }
+  const std::string keptOrNot =
+      std::string("ab\r\n}\x81\xe1", 7) + std::string("\0\x7f\xff\x1b", 4);
+  const std::string withEof = keptOrNot + "\x1a";
+  struct Input {
+    std::string name;
+    std::string bytes;
+  };
+  const std::vector<Input> inputs = {
+      {"every code in order", everyCode + everyCode},
+      {"every code between kept and dropped bytes", everyCodeBetween},
+      {"gaps of every length", gapRuns + gapRuns},
+      {"half kept", bytes(5000, keptOrNot)},
+      {"EOF signs among them", bytes(5000, withEof)},
+      {"random bytes", bytes(5000, everyCode)},
+      {"kept vectors and dropped vectors", std::string(64, 'x') + std::string(64, '\0') +
+                                               std::string(31, 'y') + std::string(33, '\x02') +
+                                               "z"},
+  };
+  for (const Input& input : inputs) {
+    for (const bool wide : {true, false}) {
+      for (const std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{7},
+                                     std::size_t{33}, std::size_t{100}, std::size_t{4096}}) {
+        SCOPED_TRACE(input.name + (wide ? ", vectors" : ", plain") + ", buffer " +
+                     std::to_string(size));
+        RemoveUnprintablesOptions options = Listing();
+        options.wideVectors = wide;
+        std::int64_t lines = 0;
+        EXPECT_EQ(Clean(input.bytes, options, size, &lines), ListingModel(input.bytes));
+        EXPECT_EQ(lines, 1 + std::count(input.bytes.begin(), input.bytes.end(), '\r'));
+      }
+    }
   }
 }
 
