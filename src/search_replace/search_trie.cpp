@@ -13,6 +13,27 @@ struct Span {
   std::uint32_t depth;
 };
 
+// Drops from the sorted keys every key that a smaller entry whose text is a prefix of its text
+// (or the same text) always beats: such a key can never be the first match. A long list whose
+// texts begin with earlier short ones shrinks to a small trie. The kept keys on the path of
+// prefixes of the current one have falling entries, so the last of them is the smallest.
+void DropDominated(std::vector<SearchTrie::Key>& sorted) {
+  std::vector<std::string_view> path;  // kept texts that are prefixes of the current one
+  std::vector<std::uint32_t> entries;
+  std::size_t kept = 0;
+  for (const SearchTrie::Key& key : sorted) {
+    while (!path.empty() && !key.text.starts_with(path.back())) {
+      path.pop_back();
+      entries.pop_back();
+    }
+    if (!entries.empty() && entries.back() < key.entry) continue;
+    path.push_back(key.text);
+    entries.push_back(key.entry);
+    sorted[kept++] = key;
+  }
+  sorted.resize(kept);
+}
+
 }  // namespace
 
 SearchTrie::SearchTrie(const std::vector<Key>& keys) { Build(keys); }
@@ -27,6 +48,7 @@ void SearchTrie::Build(const std::vector<Key>& keys) {
     const int order = a.text.compare(b.text);
     return order != 0 ? order < 0 : a.entry < b.entry;
   });
+  DropDominated(sorted);
   std::string bytes;
   bytes.reserve(most);
   for (Key& key : sorted) {
@@ -36,7 +58,7 @@ void SearchTrie::Build(const std::vector<Key>& keys) {
   }
   auto text = [&sorted](std::uint32_t k) { return sorted[k].text; };
 
-  std::vector<Span> spans{{0, static_cast<std::uint32_t>(keys.size()), 0}};
+  std::vector<Span> spans{{0, static_cast<std::uint32_t>(sorted.size()), 0}};
   std::vector<std::uint32_t> own;  // the first entry ending exactly at each node
   std::vector<std::uint16_t> children;
   spans.reserve(most);
