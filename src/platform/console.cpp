@@ -3,9 +3,9 @@
 #include "platform/errors.h"
 
 namespace qv {
-namespace {
-
 FrontEnd* gFrontEnd = nullptr;
+
+namespace {
 
 FrontEnd& Front() {
   if (gFrontEnd == nullptr) throw ProgramExit{3};
@@ -26,7 +26,7 @@ Key ReadKey() {
 
 void FlushKeys() { Front().DiscardTypeAhead(); }
 
-void CheckEsc() {
+void CheckEscNow() {
   if (Front().EscPending(TheScreen())) throw EscTrap{};
 }
 

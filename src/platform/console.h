@@ -29,6 +29,13 @@ class FrontEnd {
   // Between processing steps: true (and consumed) when the next key is Esc; other keys stay.
   virtual bool EscPending(const Screen& screen) = 0;
   virtual void PlayTones(ToneKind kind, const std::vector<Tone>& tones) = 0;
+
+  // False when EscPending would surely be false, so that the check between processing steps,
+  // made for every line, costs no call then.
+  bool MayHaveEsc() const { return mayHaveEsc_; }
+
+ protected:
+  bool mayHaveEsc_ = true;
 };
 
 // Thrown to end the program with a status, unwinding to main.
@@ -37,6 +44,8 @@ struct ProgramExit {
 };
 
 void SetFrontEnd(FrontEnd* frontEnd);
+// The front end set last; inline for the check between processing steps.
+extern FrontEnd* gFrontEnd;
 // The one screen of the run; inline because status rows reach it for every line processed.
 extern Screen gScreen;
 inline Screen& TheScreen() { return gScreen; }
@@ -46,7 +55,10 @@ Key ReadKey();
 // Discards keys typed ahead.
 void FlushKeys();
 // The check between processing steps: Esc waiting raises the Esc trap.
-void CheckEsc();
+void CheckEscNow();
+inline void CheckEsc() {
+  if (gFrontEnd == nullptr || gFrontEnd->MayHaveEsc()) CheckEscNow();
+}
 
 // Reads an edited line at the cursor (echo in the current colours, Backspace edits, Enter ends).
 // With endLine the cursor goes to the next line after Enter, else it stays behind the text.

@@ -17,7 +17,15 @@ const char* ToneName(ToneKind kind) {
 }
 
 HeadlessFrontEnd::HeadlessFrontEnd(std::vector<Key> script, std::ostream* screenLog)
-    : script_(std::move(script)), screenLog_(screenLog) {}
+    : script_(std::move(script)), screenLog_(screenLog) {
+  mayHaveEsc_ = !script_.empty() && script_.front().IsEsc();
+}
+
+Key HeadlessFrontEnd::Take() {
+  const Key key = script_[next_++];
+  mayHaveEsc_ = next_ < script_.size() && script_[next_].IsEsc();
+  return key;
+}
 
 Key HeadlessFrontEnd::WaitForKey(const Screen& screen) {
   ++waits_;
@@ -31,12 +39,12 @@ Key HeadlessFrontEnd::WaitForKey(const Screen& screen) {
   }
   tonesSinceWait_.clear();
   if (next_ >= script_.size()) throw ProgramExit{0};
-  return script_[next_++];
+  return Take();
 }
 
 bool HeadlessFrontEnd::EscPending(const Screen&) {
   if (next_ < script_.size() && script_[next_].IsEsc()) {
-    ++next_;
+    Take();
     return true;
   }
   return false;

@@ -26,6 +26,9 @@ class HeadlessFrontEnd : public FrontEnd {
   std::size_t Waits() const { return waits_; }
 
  private:
+  // Takes the next scripted key.
+  Key Take();
+
   std::vector<Key> script_;
   std::size_t next_ = 0;
   std::ostream* screenLog_;

@@ -49,6 +49,13 @@ class Screen {
     Locate(row, col);
     Print(bytes);
   }
+  // Writes a byte into the cell at (row, col) in the current colours, as a write to video memory
+  // would: the cursor stays. Inline, as status rows change a digit for every line processed.
+  void WriteCell(int row, int col, std::uint8_t ch) {
+    cells_[row - 1][col - 1] =
+        Cell{ch, static_cast<std::uint8_t>(fore_), static_cast<std::uint8_t>(back_)};
+    ++version_;
+  }
 
   // Fills the viewport rows with blanks in the current background; cursor to its first row.
   void Clear();

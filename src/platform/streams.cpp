@@ -153,13 +153,13 @@ void ByteWriter::FlushBuffer() {
 
 void ByteWriter::Write(std::string_view bytes) {
   if (bytes.empty()) return;  // an empty view may hold no pointer at all
-  if (bytes.size() >= capacity_) {
-    FlushBuffer();
+  if (capacity_ - used_ < bytes.size()) FlushBuffer();
+  // A piece of half the buffer or more (a caller's own output buffer) is not copied again.
+  if (used_ == 0 && bytes.size() >= capacity_ / 2) {
     written_ += bytes.size();
     channel_->Write(bytes.data(), bytes.size());
     return;
   }
-  if (capacity_ - used_ < bytes.size()) FlushBuffer();
   std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
   used_ += bytes.size();
 }

@@ -49,12 +49,6 @@ void ShowHandling(int statusRow) {
 LineStatus::LineStatus(int statusRow, std::string label, std::string_view lead)
     : row_(statusRow), counter_(std::string(lead) + Shell().sourceName + label, "  ") {}
 
-bool StatusText::Disturbed() const {
-  const Screen& screen = TheScreen();
-  return screen.Version() != version_ || screen.Fore() != fore_ || screen.Back() != back_ ||
-         shown_.empty();
-}
-
 void StatusText::Print(int row, int col, std::string_view text) {
   std::size_t from = 0;
   const bool fitsRow = col - 1 + text.size() <= static_cast<std::size_t>(Screen::kCols);
@@ -80,21 +74,21 @@ void StatusText::PrintFrom(int row, int col, std::string_view text, std::size_t 
   }
   row_ = row;
   col_ = col;
+  fits_ = col - 1 + text.size() <= static_cast<std::size_t>(Screen::kCols);
   fore_ = screen.Fore();
   back_ = screen.Back();
   version_ = screen.Version();
 }
 
-void CounterText::Show(int row, int col, std::int64_t count, bool blankRow) {
-  // Called for every line of files of gigabytes: no allocation here once text_ has grown.
-  const bool fitsRow = col - 1 + text_.size() < static_cast<std::size_t>(Screen::kCols);
-  if (count == count_ + 1 && count_ > 0 && fitsRow && !shown_.Disturbed()) {
-    std::size_t i = text_.size() - trail_.size();
+void CounterText::ShowCarried(int row, int col, std::int64_t count, bool blankRow) {
+  if (count == count_ + 1 && count_ > 0 && shown_.StillShownAt(row, col)) {
+    const std::size_t end = text_.size() - trail_.size();
+    std::size_t i = end;
     while (text_[i - 1] == '9') text_[--i] = '0';
     if (text_[i - 1] != ' ') {
       ++text_[i - 1];
       count_ = count;
-      shown_.PrintFrom(row, col, text_, i - 1);
+      for (std::size_t at = i - 1; at < end; ++at) shown_.Change(at, text_[at]);
       return;
     }
   }

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/console.h"
+#include "platform/screen.h"
+
 namespace qv {
 
 // Steps 2 to 4: ChooseSourceFile, AskCopyName and "(Yes/No) ?" with mode 2 on the status row.
@@ -28,18 +31,35 @@ class StatusText {
  public:
   void Print(int row, int col, std::string_view text);
   // Whether the screen may have changed since the last Print (true before the first).
-  bool Disturbed() const;
-  // Print when the caller knows that text[0, from) is what was printed last.
-  // Requires: !Disturbed(), the same place, from < text.size() and the text within the row.
-  void PrintFrom(int row, int col, std::string_view text, std::size_t from);
+  bool Disturbed() const {
+    const Screen& screen = TheScreen();
+    return screen.Version() != version_ || screen.Fore() != fore_ || screen.Back() != back_ ||
+           shown_.empty();
+  }
+  // Whether the text printed last at (row, col) is still there, within that row, with the cursor
+  // after it.
+  bool StillShownAt(int row, int col) const {
+    return row == row_ && col == col_ && fits_ && !Disturbed();
+  }
+  // Replaces the byte at index at of the text printed last, when StillShownAt(): only its cell
+  // is written, so screen and cursor end up as after printing the new text whole.
+  void Change(std::size_t at, char byte) {
+    Screen& screen = TheScreen();
+    screen.WriteCell(row_, col_ + static_cast<int>(at), static_cast<std::uint8_t>(byte));
+    shown_[at] = byte;
+    version_ = screen.Version();
+  }
 
  private:
   std::string shown_;
   int row_ = 0;
   int col_ = 0;
+  bool fits_ = false;  // the text ended within its row
   int fore_ = -1;
   int back_ = -1;
   std::uint64_t version_ = 0;  // the screen's version right after the last Print
+
+  void PrintFrom(int row, int col, std::string_view text, std::size_t from);
 };
 
 // lead, a count in list form (a blank or its minus sign, the digits) and trail, drawn for one
@@ -48,10 +68,25 @@ class CounterText {
  public:
   CounterText(std::string lead, std::string trail)
       : lead_(std::move(lead)), trail_(std::move(trail)) {}
-  // With blankRow a drawing of the whole text blanks the row first.
-  void Show(int row, int col, std::int64_t count, bool blankRow = false);
+  // With blankRow a drawing of the whole text blanks the row first. Inline, as it runs for every
+  // line of files of gigabytes: usually the last digit grows and one cell changes.
+  void Show(int row, int col, std::int64_t count, bool blankRow = false) {
+    if (count == count_ + 1 && count_ > 0 && shown_.StillShownAt(row, col)) {
+      const std::size_t last = text_.size() - trail_.size() - 1;
+      if (text_[last] != '9') {
+        ++text_[last];
+        count_ = count;
+        shown_.Change(last, text_[last]);
+        return;
+      }
+    }
+    ShowCarried(row, col, count, blankRow);
+  }
 
  private:
+  // Show for a carry into more digits, and for a count that is not the next one.
+  void ShowCarried(int row, int col, std::int64_t count, bool blankRow);
+
   std::string lead_;
   std::string trail_;
   std::string text_;

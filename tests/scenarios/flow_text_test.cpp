@@ -32,6 +32,18 @@ TEST_F(FlowTextRun, DefaultsJoinTheParagraph) {
   EXPECT_EQ(RunProcedure(FlowText), "return");
 }
 
+TEST_F(FlowTextRun, EscBetweenLinesStopsAtTheLineShown) {
+  Given("IN.TXT", "one\r\ntwo\r\nthree\r\n");
+  // Scripted keys other than Esc wait for the next read; an Esc is taken by the check between
+  // lines, here the one at the first line.
+  Keys(std::string("y") + kFiles + "<Esc>");
+  EXPECT_EQ(RunProcedure(FlowText), "esc");
+  EXPECT_EQ(Text(11, 9, 28), "FILE <IN.TXT>  :  LINE # 1  ");
+  Keys(std::string("y") + kFiles + "k");
+  EXPECT_EQ(RunProcedure(FlowText), "return");
+  EXPECT_EQ(File("OUT.ASC"), "one two three \r\n\x1a");
+}
+
 TEST_F(FlowTextRun, ANoToAllLeadingBlanksLetsTheLimitWork) {
   Given("IN.TXT", "    abc\r\n");
   // First pass: all leading blanks yes, then "Input ALRIGHT" no repeats the dialog.

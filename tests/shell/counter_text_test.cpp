@@ -19,6 +19,9 @@ Screen Expected(const Screen& before, int row, int col, const std::string& text)
 void ExpectSameScreen(const Screen& a, const Screen& b) {
   for (int row = 1; row <= Screen::kRows; ++row) {
     ASSERT_EQ(a.RowBytes(row), b.RowBytes(row)) << "row " << row;
+    for (int col = 1; col <= Screen::kCols; ++col) {
+      ASSERT_TRUE(a.At(row, col) == b.At(row, col)) << "colours at " << row << "," << col;
+    }
   }
   EXPECT_EQ(a.Row(), b.Row());
   EXPECT_EQ(a.Col(), b.Col());
@@ -43,7 +46,11 @@ TEST(CounterText, DrawsWhatAWholePrintingWould) {
     screen.Clear();
     CounterText counter(c.lead, "  ");
     for (std::int64_t n = 1; n <= 1100; ++n) {
+      // Whatever changed the screen, the cursor or the colours since the last count.
       if (n == 500) screen.PrintAt(10, c.col + 3, "disturbed");
+      if (n == 600) screen.Locate(1, 1);
+      if (n == 700) screen.SetColor(14, 1);
+      if (n == 1099) screen.SetColor(7, 0);
       const Screen before = screen;
       counter.Show(10, c.col, n);
       ExpectSameScreen(screen,
