@@ -61,9 +61,9 @@ constexpr NibbleTables MakeNibbleTables() {
 
 constexpr NibbleTables kNibbleTables = MakeNibbleTables();
 
-// The copy of a group of 8 bytes without EOF signs, by the gap carried into it (0 to 4) and
-// the mask of its kept bytes: a byte shuffle of the 8 bytes and two marker characters (lanes
-// 8 and 9) and the length of the result.
+// The copy of a group of 8 bytes, by the gap carried into it (0 to 4) and the mask of its kept
+// bytes: a byte shuffle of the 8 bytes and two marker characters (lanes 8 and 9) and the length
+// of the result, in which EOF signs still stand for themselves.
 struct GroupTables {
   static constexpr std::uint8_t kBlankLane = 8;
   static constexpr std::uint8_t kUnderscoreLane = 9;
@@ -146,7 +146,7 @@ class ListingWriter {
 
 #if defined(__x86_64__)
   // 32 bytes at a time, classified through the nibble tables: all kept or all dropped at once,
-  // else by groups of 8 through the group tables (a group with an EOF sign byte by byte).
+  // else by groups of 8 through the group tables.
   // Returns the bytes handled, a multiple of 32.
   __attribute__((target("avx2,popcnt"))) std::size_t AddWide(const char* bytes, std::size_t n) {
     const __m256i lowTable = _mm256_broadcastsi128_si256(
@@ -184,28 +184,45 @@ class ListingWriter {
     return i;
   }
 
+  // The EOF signs among the length bytes at out, copied as they stood, become CR LF; returns the
+  // end of the result.
+  static char* ExpandEofSigns(char* out, std::size_t length) {
+    char copy[16];
+    std::memcpy(copy, out, sizeof copy);
+    for (std::size_t k = 0; k < length; ++k) {
+      const bool eof = copy[k] == 26;
+      out[0] = eof ? '\r' : copy[k];
+      out[1] = '\n';
+      out += eof ? 2 : 1;
+    }
+    return out;
+  }
+
   // The 4 groups of 8 bytes of a mixed vector with their masks of kept bytes, EOF signs and
   // CRs.
   __attribute__((target("avx2,popcnt"))) void AddGroups(const char* bytes, std::uint32_t kept,
                                                         std::uint32_t eof, std::uint32_t cr) {
     const __m128i markers = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, ' ', '_', 0, 0, 0, 0, 0, 0);
+    // Kept in locals: the stores through char pointers would make the members round trips.
+    char* out = out_.data() + used_;
+    std::size_t gap = static_cast<std::size_t>(gap_);
+    int lines = 0;
     for (int g = 0; g < 4; ++g, bytes += 8, kept >>= 8, eof >>= 8, cr >>= 8) {
-      if ((eof & 0xFF) != 0) {
-        for (int j = 0; j < 8; ++j) AddByte(bytes[j]);
-        continue;
-      }
-      lines_ += __builtin_popcount(cr & 0xFF);
+      lines += __builtin_popcount(cr & 0xFF);
       const std::size_t mask = kept & 0xFF;
-      const std::size_t entry = static_cast<std::size_t>(gap_) * 256 + mask;
+      const std::size_t entry = gap * 256 + mask;
       const __m128i group =
           _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)), markers);
       const __m128i lanes =
           _mm_load_si128(reinterpret_cast<const __m128i*>(kGroupTables.shuffle[entry].data()));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out_.data() + used_),
-                       _mm_shuffle_epi8(group, lanes));
-      used_ += kGroupTables.length[entry];
-      gap_ = kGroupTables.gapAfter[mask];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(group, lanes));
+      const std::size_t length = kGroupTables.length[entry];
+      out = (eof & 0xFF) != 0 ? ExpandEofSigns(out, length) : out + length;
+      gap = kGroupTables.gapAfter[mask];
     }
+    used_ = static_cast<std::size_t>(out - out_.data());
+    gap_ = static_cast<int>(gap);
+    lines_ += lines;
   }
 #endif
 
