@@ -3,9 +3,11 @@
 // the line condition, and the walk over one line that applies the first-match rule.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,24 +82,8 @@ class ListChunk {
   // The first entry with an empty search text (it matches everywhere), or SearchTrie::kNone.
   std::uint32_t EmptyEntry() const { return direct_.First<false>(nullptr, 0, nullptr); }
 
-  // Whether a direct match may begin at text[0, n).
-  bool MayStart(const std::uint8_t* text, std::size_t n) const {
-    if (hasEmpty_ || shortStart_[text[0]]) return true;
-    if (n < 2) return false;
-    const unsigned pair = text[0] << 8 | text[1];
-    return (startPairs_[pair >> 6] >> (pair & 63)) & 1;
-  }
-  // The first index in [from, n) where a direct match may begin, judged by two bytes.
-  std::size_t NextStart(const char* text, std::size_t from, std::size_t n) const {
-    if (hasEmpty_) return from;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text);
-    std::size_t p = from;
-    for (; p + 1 < n; ++p) {
-      const unsigned pair = bytes[p] << 8 | bytes[p + 1];
-      if ((startPairs_[pair >> 6] >> (pair & 63)) & 1) return p;
-    }
-    return p < n && shortStart_[bytes[p]] ? p : n;
-  }
+  // The positions where a direct match may begin.
+  const StartFilter& Starts() const { return starts_; }
 
  private:
   struct Stored {
@@ -121,11 +107,7 @@ class ListChunk {
   std::size_t searchBytes_ = 0;
   SearchTrie direct_;
   SearchTrie shared_;
-  // Raw two-byte starts of direct matches (a bit per pair, set for every pair after a byte of
-  // shortStart_), and raw bytes where a search text of at most one byte matches.
-  std::array<std::uint64_t, (1 << 16) / 64> startPairs_{};
-  std::array<bool, 256> shortStart_{};
-  bool hasEmpty_ = false;
+  StartFilter starts_;
   std::optional<PatternFilter> filter_;
 };
 
@@ -163,46 +145,69 @@ class LineCondition {
 // followed by LineScanner::kSlack readable bytes.
 std::string_view PrepareLine(std::string_view line, bool simulate, std::vector<char>& buffer);
 
-// The output of one line, appended straight to the buffer. With simulated blanks the line's
-// first byte is dropped when it is a blank, and so is then its last one.
-class LineOutput {
+// The copy's lines gathered in a buffer that always holds whole lines, handed to the writer
+// between lines. Pieces are copied 16 bytes at a time, so a short piece costs no library call:
+// the buffer keeps room past what is used, and every piece must be followed by kOverrun
+// readable bytes (text lines have the scanner's slack, stored texts are padded).
+class ListOutput {
  public:
-  LineOutput(OutputBuffer& out, bool strip) : out_(out), strip_(strip) {}
+  static constexpr std::size_t kOverrun = 16;
 
+  explicit ListOutput(ByteWriter& sink, std::size_t flushAt = kDefaultBufferSize)
+      : sink_(sink), flushAt_(flushAt), buffer_(flushAt + kOverrun + 64) {}
+
+  void BeginLine() { lineStart_ = used_; }
   void Append(std::string_view bytes) {
-    if (bytes.empty()) return;
-    if (strip_) {
-      if (atStart_) {
-        atStart_ = false;
-        if (bytes.front() == ' ') bytes.remove_prefix(1);
-        if (bytes.empty()) return;
-      }
-      if (heldBlank_) out_.Put(' ');
-      heldBlank_ = bytes.back() == ' ';
-      if (heldBlank_) bytes.remove_suffix(1);
-    }
-    out_.Append(bytes);
+    const std::size_t n = bytes.size();
+    if (buffer_.size() - used_ < n + kOverrun + 2) Grow(n);
+    char* to = buffer_.data() + used_;
+    for (std::size_t i = 0; i < n; i += kOverrun) std::memcpy(to + i, bytes.data() + i, kOverrun);
+    used_ += n;
   }
-  // CR LF; a blank held back at the end is dropped.
-  void End() { out_.Append("\r\n"); }
+  // Ends the line with CR LF; stripped, one blank at its end and one at its start are dropped
+  // where there is one.
+  void EndLine(bool stripEnd, bool stripStart) {
+    if (stripEnd && used_ > lineStart_ && buffer_[used_ - 1] == ' ') --used_;
+    if (stripStart && used_ > lineStart_ && buffer_[lineStart_] == ' ') {
+      std::memmove(&buffer_[lineStart_], &buffer_[lineStart_ + 1], used_ - lineStart_ - 1);
+      --used_;
+    }
+    if (buffer_.size() - used_ < 2) Grow(2);
+    buffer_[used_] = '\r';
+    buffer_[used_ + 1] = '\n';
+    used_ += 2;
+    if (used_ >= flushAt_) Flush();
+  }
+  void Flush() {
+    sink_.Write(std::string_view(buffer_.data(), used_));
+    used_ = 0;
+  }
 
  private:
-  OutputBuffer& out_;
-  bool strip_;
-  bool atStart_ = true;
-  bool heldBlank_ = false;
+  void Grow(std::size_t n) {
+    buffer_.resize(std::max(2 * buffer_.size(), used_ + n + 2 * kOverrun));
+  }
+
+  ByteWriter& sink_;
+  std::size_t flushAt_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+  std::size_t lineStart_ = 0;
 };
 
 // One line: at each position not inside an earlier hit the matcher's first match is replaced.
 // The matcher offers NextStart(work, p) (the first index from p where a direct match may begin)
-// and Find(work, p, atSharedBlank, hit).
+// and Find(work, p, atSharedBlank, hit). With simulated blanks (strip) work begins with the
+// added blank, which is dropped from the copy unless a hit at the start replaces it.
 template <class Matcher>
-void ResolveLine(Matcher& matcher, std::string_view work, LineOutput& out) {
+void ResolveLine(Matcher& matcher, std::string_view work, bool strip, ListOutput& out) {
   const std::size_t n = work.size();
   constexpr std::size_t kNowhere = static_cast<std::size_t>(-1);
   std::size_t shared = kNowhere;  // the position right after a hit that ended with a blank
   std::size_t copied = 0;
   std::size_t p = 0;
+  bool startDropped = false;
+  out.BeginLine();
   while (p < n) {
     if (p != shared) {
       p = matcher.NextStart(work, p);
@@ -213,6 +218,10 @@ void ResolveLine(Matcher& matcher, std::string_view work, LineOutput& out) {
       ++p;
       continue;
     }
+    if (strip && copied == 0 && p > 0) {
+      copied = 1;
+      startDropped = true;
+    }
     out.Append(work.substr(copied, p - copied));
     out.Append(hit.replacement);
     // An empty search text replaces the byte at p and lets the next position be searched.
@@ -220,14 +229,18 @@ void ResolveLine(Matcher& matcher, std::string_view work, LineOutput& out) {
     shared = hit.keepsBlank ? p + hit.length : kNowhere;
     p = copied = next;
   }
+  if (strip && copied == 0 && n > 0) {
+    copied = 1;
+    startDropped = true;
+  }
   out.Append(work.substr(copied));
-  out.End();
+  out.EndLine(strip, strip && !startDropped);
 }
 
 // The streaming form, for lists too large to index as a whole: first is the chunk already
 // loaded, the loader stands at the entries after it.
 std::int64_t RunStreamingListReplace(const ListReplaceOptions& options, const ListChunk& first,
-                                     ListLoader& loader, LineScanner& lines, ByteWriter& sink,
+                                     ListLoader& loader, LineScanner& lines, ListOutput& output,
                                      const LineProgress& progress);
 
 }  // namespace qv

@@ -32,7 +32,7 @@ const std::uint8_t* Bytes(std::string_view s) {
 }
 
 // The list's matches in one line: candidates of a short list come from the vector filter, of a
-// long one from the two-byte start table; the trie decides.
+// long one from the start filter; the trie decides.
 template <bool kMapped>
 class IndexedMatcher {
  public:
@@ -43,13 +43,14 @@ class IndexedMatcher {
   void Prepare(std::string_view work) {
     if (const PatternFilter* filter = chunk_.Filter()) {
       cursor_.emplace(*filter, work.data(), work.size());
+    } else {
+      starts_.emplace(chunk_.Starts(), work.data(), work.size());
     }
   }
 
-  std::size_t NextStart(std::string_view work, std::size_t p) {
+  std::size_t NextStart(std::string_view, std::size_t p) {
     if (empty_ != SearchTrie::kNone) return p;
-    if (cursor_) return cursor_->Next(p);
-    return chunk_.NextStart(work.data(), p, work.size());
+    return cursor_ ? cursor_->Next(p) : starts_->Next(p);
   }
 
   bool Find(std::string_view work, std::size_t p, bool atSharedBlank, ListHit& hit) {
@@ -69,15 +70,15 @@ class IndexedMatcher {
   const CompareMap& map_;
   std::uint32_t empty_;
   std::optional<PatternFilter::Cursor> cursor_;
+  std::optional<StartFilter::Cursor> starts_;
 };
 
 template <bool kMapped>
 std::int64_t RunIndexed(const ListReplaceOptions& options, const ListChunk& chunk,
-                        LineScanner& lines, ByteWriter& sink, const LineProgress& progress) {
+                        LineScanner& lines, ListOutput& output, const LineProgress& progress) {
   const CompareMap map = MakeCompareMap(options);
   IndexedMatcher<kMapped> matcher(chunk, map);
   const LineCondition condition(options);
-  OutputBuffer output(sink);
   std::vector<char> padded;
   std::string_view line;
   std::int64_t count = 0;
@@ -87,14 +88,13 @@ std::int64_t RunIndexed(const ListReplaceOptions& options, const ListChunk& chun
     if (!line.empty() && condition.Holds(line)) {
       const std::string_view work = PrepareLine(line, options.simulate, padded);
       matcher.Prepare(work);
-      LineOutput out(output, options.simulate);
-      ResolveLine(matcher, work, out);
+      ResolveLine(matcher, work, options.simulate, output);
     } else {
+      output.BeginLine();
       output.Append(line);
-      output.Append("\r\n");
+      output.EndLine(false, false);
     }
   }
-  output.Flush();
   return count;
 }
 
@@ -165,37 +165,11 @@ void ListChunk::Build(bool wholeLines) {
   }
   const CompareMap map = MakeCompareMap(options_);
   if (wholeLines && options_.vectorFilter) filter_ = PatternFilter::Make(texts, map);
+  if (!filter_) starts_ = StartFilter(texts, map);
   direct_ = SearchTrie(whole);
   shared_ = SearchTrie(shared);
-  std::vector<std::uint16_t> pairs;
-  std::array<bool, 256> shortText{};
-  direct_.Starts(pairs, shortText);
-  // The raw bytes compared as each value c: rawBytes[rawFrom[c], rawFrom[c + 1]).
-  std::array<std::uint16_t, 257> rawFrom{};
-  std::array<std::uint8_t, 256> rawBytes{};
-  for (int b = 0; b < 256; ++b) ++rawFrom[map[b] + 1];
-  for (int c = 0; c < 256; ++c) rawFrom[c + 1] += rawFrom[c];
-  std::array<std::uint16_t, 256> next = {};
-  std::copy(rawFrom.begin(), rawFrom.end() - 1, next.begin());
-  for (int b = 0; b < 256; ++b) rawBytes[next[map[b]]++] = static_cast<std::uint8_t>(b);
-  startPairs_.fill(0);
-  auto set = [this](unsigned pair) { startPairs_[pair >> 6] |= std::uint64_t{1} << (pair & 63); };
-  for (unsigned b0 = 0; b0 < 256; ++b0) {
-    shortStart_[b0] = shortText[map[b0]];
-    if (shortStart_[b0]) {
-      std::fill_n(startPairs_.begin() + (b0 << 8) / 64, 256 / 64, ~std::uint64_t{0});
-    }
-  }
-  for (std::uint16_t pair : pairs) {
-    const unsigned c0 = pair >> 8;
-    const unsigned c1 = pair & 255;
-    for (unsigned i = rawFrom[c0]; i < rawFrom[c0 + 1]; ++i) {
-      for (unsigned j = rawFrom[c1]; j < rawFrom[c1 + 1]; ++j) {
-        set(static_cast<unsigned>(rawBytes[i] << 8 | rawBytes[j]));
-      }
-    }
-  }
-  hasEmpty_ = direct_.HasEmpty();
+  // Pieces of the output are copied with an overrun.
+  arena_.append(ListOutput::kOverrun, '\0');
 }
 
 bool ListLoader::Fill(ListChunk& chunk) {
@@ -247,6 +221,8 @@ bool LineCondition::Holds(std::string_view line) const {
 
 std::string_view PrepareLine(std::string_view line, bool simulate, std::vector<char>& buffer) {
   static_assert(LineScanner::kSlack >= PatternFilter::kSlack);
+  static_assert(LineScanner::kSlack >= StartFilter::kSlack);
+  static_assert(LineScanner::kSlack >= ListOutput::kOverrun);
   if (!simulate) return line;
   const std::size_t size = line.size() + 2;
   if (buffer.size() < size + LineScanner::kSlack) buffer.resize(size + LineScanner::kSlack);
@@ -263,9 +239,17 @@ std::int64_t RunListReplace(const ListReplaceOptions& options, ByteReader& list,
   const bool more = loader.Fill(first);
   first.Build(!more);
   LineScanner lines(source);
-  if (more) return RunStreamingListReplace(options, first, loader, lines, sink, progress);
-  if (MapsBytes(options)) return RunIndexed<true>(options, first, lines, sink, progress);
-  return RunIndexed<false>(options, first, lines, sink, progress);
+  ListOutput output(sink);
+  std::int64_t count;
+  if (more) {
+    count = RunStreamingListReplace(options, first, loader, lines, output, progress);
+  } else if (MapsBytes(options)) {
+    count = RunIndexed<true>(options, first, lines, output, progress);
+  } else {
+    count = RunIndexed<false>(options, first, lines, output, progress);
+  }
+  output.Flush();
+  return count;
 }
 
 }  // namespace qv

@@ -11,6 +11,8 @@ namespace qv {
 namespace {
 
 constexpr std::uint32_t kNone = SearchTrie::kNone;
+// Readable bytes after the block's last line and after its last replacement.
+constexpr std::size_t kPadding = std::max(StartFilter::kSlack, ListOutput::kOverrun);
 
 struct StoredHit {
   std::uint64_t entry;
@@ -31,6 +33,8 @@ class Block {
   Block(const ListReplaceOptions& options, const CompareMap& map) : options_(options), map_(map) {}
 
   bool Full() const { return text_.size() >= options_.streamBlockBytes; }
+  // After the last Add.
+  void Seal() { text_.append(kPadding, '\0'); }
   bool Empty() const { return lines_.empty(); }
 
   void Add(std::string_view line, const LineCondition& condition) {
@@ -43,7 +47,7 @@ class Block {
   template <bool kMapped>
   void Apply(const ListChunk& chunk);
   // Walks, writes and reports the lines after line number count; returns the new count.
-  std::int64_t Write(std::int64_t count, OutputBuffer& sink, const LineProgress& progress);
+  std::int64_t Write(std::int64_t count, ListOutput& sink, const LineProgress& progress);
   void Clear();
 
   // The first position from p of the line at offset with a recorded direct match.
@@ -117,10 +121,13 @@ void Block::Apply(const ListChunk& chunk) {
   for (const BlockLine& line : lines_) {
     if (!line.process) continue;
     const std::uint8_t* w = text + line.offset;
+    StartFilter::Cursor starts(chunk.Starts(), text_.data() + line.offset, line.length);
+    std::size_t start = starts.Next(0);
     for (std::size_t p = 0; p < line.length; ++p) {
       const std::size_t at = line.offset + p;
       if (direct_[at] != kNone) continue;  // an earlier chunk holds the first match
-      if (chunk.MayStart(w + p, line.length - p)) {
+      if (p > start) start = starts.Next(p);
+      if (p == start) {
         const std::uint32_t k = chunk.FirstDirect<kMapped>(w + p, line.length - p, map_.data());
         if (k != kNone) direct_[at] = HitOf(chunk, k, false);
       }
@@ -147,19 +154,20 @@ bool Block::Recorded(std::size_t offset, std::size_t p, bool atSharedBlank, List
   return true;
 }
 
-std::int64_t Block::Write(std::int64_t count, OutputBuffer& sink, const LineProgress& progress) {
+std::int64_t Block::Write(std::int64_t count, ListOutput& sink, const LineProgress& progress) {
+  replacements_.append(kPadding, '\0');
   for (const BlockLine& line : lines_) {
     ++count;
     if (progress) progress(count);
     const std::string_view work = std::string_view(text_).substr(line.offset, line.length);
     if (!line.process) {
+      sink.BeginLine();
       sink.Append(work);
-      sink.Append("\r\n");
+      sink.EndLine(false, false);
       continue;
     }
     RecordMatcher matcher(*this, line.offset);
-    LineOutput out(sink, options_.simulate);
-    ResolveLine(matcher, work, out);
+    ResolveLine(matcher, work, options_.simulate, sink);
   }
   return count;
 }
@@ -183,7 +191,7 @@ void ApplyList(Block& block, const ListChunk& first, ListLoader& loader, std::ui
 }  // namespace
 
 std::int64_t RunStreamingListReplace(const ListReplaceOptions& options, const ListChunk& first,
-                                     ListLoader& loader, LineScanner& lines, ByteWriter& sink,
+                                     ListLoader& loader, LineScanner& lines, ListOutput& output,
                                      const LineProgress& progress) {
   const CompareMap map = MakeCompareMap(options);
   const LineCondition condition(options);
@@ -194,12 +202,12 @@ std::int64_t RunStreamingListReplace(const ListReplaceOptions& options, const Li
   const std::function<void()> between = [&] {
     if (progress) progress(count + 1);
   };
-  OutputBuffer output(sink);
   std::string_view line;
   for (bool more = true; more;) {
     block.Clear();
     while (!block.Full() && (more = lines.Next(line))) block.Add(line, condition);
     if (block.Empty()) break;
+    block.Seal();
     if (MapsBytes(options)) {
       ApplyList<true>(block, first, loader, restart, options, between);
     } else {
@@ -207,7 +215,6 @@ std::int64_t RunStreamingListReplace(const ListReplaceOptions& options, const Li
     }
     count = block.Write(count, output, progress);
   }
-  output.Flush();
   return count;
 }
 

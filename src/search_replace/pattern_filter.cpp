@@ -1,5 +1,8 @@
 #include "search_replace/pattern_filter.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <set>
 #include <tuple>
 
@@ -174,6 +177,80 @@ std::size_t PatternFilter::Cursor::Next(std::size_t from) {
     if (mask_ != 0) return p + static_cast<std::size_t>(__builtin_ctz(mask_));
   }
   return n_;
+}
+
+StartFilter::StartFilter(const std::vector<std::string_view>& texts,
+                         const std::array<std::uint8_t, 256>& map) {
+  std::array<std::vector<std::uint8_t>, 256> raw;  // raw bytes per compared value
+  for (int b = 0; b < 256; ++b) raw[map[b]].push_back(static_cast<std::uint8_t>(b));
+  // The distinct compared starts: the length (at most 3) and the first bytes.
+  std::vector<std::uint32_t> starts;
+  starts.reserve(texts.size());
+  for (std::string_view text : texts) {
+    const std::size_t length = std::min<std::size_t>(text.size(), 3);
+    std::uint32_t start = static_cast<std::uint32_t>(length) << 24;
+    for (std::size_t i = 0; i < length; ++i) {
+      start |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[i])) << (8 * i);
+    }
+    starts.push_back(start);
+  }
+  std::sort(starts.begin(), starts.end());
+  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  // About 16 bits per raw triple keeps false candidates rare.
+  std::size_t triples = 0;
+  for (std::uint32_t start : starts) {
+    if (start >> 24 == 3) {
+      triples +=
+          raw[start & 255].size() * raw[start >> 8 & 255].size() * raw[start >> 16 & 255].size();
+    }
+  }
+  const int bits = std::clamp(static_cast<int>(std::bit_width(triples * 16)), 12, 24);
+  tripleShift_ = 32 - bits;
+  triples_.assign((std::size_t{1} << bits) / 64, 0);
+  auto set = [](std::vector<std::uint64_t>& v, std::uint32_t i) {
+    v[i >> 6] |= std::uint64_t{1} << (i & 63);
+  };
+  for (std::uint32_t start : starts) {
+    const std::uint32_t length = start >> 24;
+    if (length == 0) everywhere_ = true;
+    for (std::uint8_t r0 : raw[start & 255]) {
+      if (length == 1) {
+        single_[r0] = true;
+        for (std::uint32_t b1 = 0; b1 < 256; ++b1) set(pairs_, r0 | b1 << 8);
+        continue;
+      }
+      for (std::uint8_t r1 : raw[start >> 8 & 255]) {
+        if (length == 2) {
+          set(pairs_, r0 | r1 << 8);
+          continue;
+        }
+        for (std::uint8_t r2 : raw[start >> 16 & 255]) {
+          set(triples_, TripleSlot(r0 | r1 << 8 | static_cast<std::uint32_t>(r2) << 16));
+        }
+      }
+    }
+  }
+}
+
+std::uint64_t StartFilter::Mask(const std::uint8_t* data, std::size_t from, std::size_t n) const {
+  // Positions up to n - 3 by pairs and triples; the last two see only the texts that fit.
+  const std::size_t full = n >= 3 ? n - 2 : 0;
+  const std::size_t count = from < full ? std::min<std::size_t>(64, full - from) : 0;
+  std::uint64_t mask = 0;
+  const std::uint8_t* d = data + from;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint32_t word;
+    std::memcpy(&word, d + i, sizeof word);
+    const std::uint32_t slot = TripleSlot(word & 0xFFFFFF);
+    const std::uint64_t hit =
+        ((pairs_[(word & 0xFFFF) >> 6] >> (word & 63)) | (triples_[slot >> 6] >> (slot & 63))) & 1;
+    mask |= hit << i;
+  }
+  for (std::size_t p = std::max(from, full); p < n && p < from + 64; ++p) {
+    const bool hit = p + 1 < n ? Bit(pairs_, data[p] | data[p + 1] << 8) : single_[data[p]];
+    mask |= std::uint64_t{hit} << (p - from);
+  }
+  return mask;
 }
 
 }  // namespace qv

@@ -70,4 +70,70 @@ class PatternFilter {
   bool single_ = false;      // one probe of that kind
 };
 
+// A filter for many search texts: the positions where one of them may begin, judged by its
+// first three bytes (a bitmap of hashed byte triples; shorter texts exactly by a bitmap of byte
+// pairs). Candidates come 64 positions at a time without a branch per position, so runs of
+// rejected positions cost no mispredicted jumps. Candidates still need the full comparison.
+class StartFilter {
+ public:
+  // Bytes past the end of a range that the scan reads (and ignores).
+  static constexpr std::size_t kSlack = 64 + 4;
+
+  StartFilter() = default;
+  // From the compared forms of the texts; a text byte b is compared as map[b].
+  StartFilter(const std::vector<std::string_view>& texts, const std::array<std::uint8_t, 256>& map);
+
+  // Every position is a candidate: a text is empty.
+  bool Everywhere() const { return everywhere_; }
+
+  // Bit i: position from + i of data[0, n) may begin a text fitting before n.
+  // Requires: data[n, n + kSlack) readable.
+  std::uint64_t Mask(const std::uint8_t* data, std::size_t from, std::size_t n) const;
+
+  // The candidates of one range in increasing order.
+  class Cursor {
+   public:
+    Cursor(const StartFilter& filter, const char* data, std::size_t n)
+        : filter_(filter), data_(reinterpret_cast<const std::uint8_t*>(data)), n_(n) {}
+    // The first candidate at or after from, or n.
+    std::size_t Next(std::size_t from) {
+      if (filter_.everywhere_) return from;
+      if (from >= block_ && from < block_ + 64) {
+        const std::uint64_t rest = mask_ & (~std::uint64_t{0} << (from - block_));
+        if (rest != 0) return block_ + static_cast<std::size_t>(__builtin_ctzll(rest));
+        from = block_ + 64;
+      }
+      for (; from < n_; from += 64) {
+        block_ = from;
+        mask_ = filter_.Mask(data_, from, n_);
+        if (mask_ != 0) return from + static_cast<std::size_t>(__builtin_ctzll(mask_));
+      }
+      return n_;
+    }
+
+   private:
+    const StartFilter& filter_;
+    const std::uint8_t* data_;
+    std::size_t n_;
+    std::size_t block_ = static_cast<std::size_t>(-1) / 2;  // no block yet
+    std::uint64_t mask_ = 0;
+  };
+
+ private:
+  static bool Bit(const std::vector<std::uint64_t>& bits, std::uint32_t i) {
+    return (bits[i >> 6] >> (i & 63)) & 1;
+  }
+  std::uint32_t TripleSlot(std::uint32_t triple) const {
+    return (triple * 0x9E3779B1u) >> tripleShift_;
+  }
+
+  // Bit b0 + 256 * b1: a text of one or two bytes matches the raw bytes b0 b1.
+  std::vector<std::uint64_t> pairs_ = std::vector<std::uint64_t>((1 << 16) / 64);
+  // Bit TripleSlot(b0 + 256 * b1 + 65536 * b2): a longer text may begin with b0 b1 b2.
+  std::vector<std::uint64_t> triples_ = std::vector<std::uint64_t>(1);
+  std::array<bool, 256> single_{};  // a text of one byte matches this raw byte
+  int tripleShift_ = 32;
+  bool everywhere_ = false;
+};
+
 }  // namespace qv

@@ -139,15 +139,4 @@ void SearchTrie::BuildPairs() {
   });
 }
 
-void SearchTrie::Starts(std::vector<std::uint16_t>& pairs, std::array<bool, 256>& shortText) const {
-  pairs.clear();
-  shortText.fill(nodes_[0].best != kNone);
-  ForEachChild(nodes_[0], [&](std::uint8_t c0, std::uint32_t first) {
-    if (nodes_[first].best != kNone) shortText[c0] = true;
-    ForEachChild(nodes_[first], [&](std::uint8_t c1, std::uint32_t) {
-      pairs.push_back(static_cast<std::uint16_t>(c0 << 8 | c1));
-    });
-  });
-}
-
 }  // namespace qv

@@ -42,14 +42,6 @@ class SearchTrie {
     return WalkFrom<kMapped>(node, text + 2, n - 2, map);
   }
 
-  // The two-byte starts of the texts: pairs holds c0 * 256 + c1 for each text of two or more
-  // bytes that begins with c0 c1; shortText[c] tells whether a text of at most one byte matches
-  // at c.
-  void Starts(std::vector<std::uint16_t>& pairs, std::array<bool, 256>& shortText) const;
-
-  // Whether the empty text is one of them.
-  bool HasEmpty() const { return nodes_[0].best != kNone; }
-
  private:
   static constexpr int kSmall = 16;            // up to this many children are found by comparison
   static constexpr std::uint8_t kDense = 255;  // count of a node whose children use a table

@@ -70,5 +70,62 @@ TEST(PatternFilter, RefusesTextsItCannotScan) {
   EXPECT_FALSE(PatternFilter::Make(views, map).has_value());
 }
 
+// Whether the first min(3, size) bytes of a text match at p and the text fits before the end.
+bool StartsThere(const std::vector<std::string>& texts, const std::array<std::uint8_t, 256>& map,
+                 const std::string& data, std::size_t p, std::size_t compared) {
+  for (const std::string& t : texts) {
+    if (p + t.size() > data.size()) continue;
+    std::size_t k = 0;
+    while (k < std::min(t.size(), compared) &&
+           map[static_cast<std::uint8_t>(data[p + k])] == static_cast<std::uint8_t>(t[k])) {
+      ++k;
+    }
+    if (k == std::min(t.size(), compared)) return true;
+  }
+  return false;
+}
+
+TEST(StartFilter, FindsEveryStartAndNoTextThatCannotFit) {
+  std::mt19937 random(5);
+  const std::string alphabet = "abAB x\t\xff\x84\x8e";
+  for (int round = 0; round < 400; ++round) {
+    auto map = random() % 2 == 0 ? UpperTable() : Identity();
+    if (random() % 2 == 0) map['\t'] = map[255] = ' ';
+    std::vector<std::string> texts(random() % 12);
+    for (std::string& t : texts) {
+      t.resize(1 + random() % 5);
+      for (char& c : t)
+        c = static_cast<char>(map[static_cast<std::uint8_t>(alphabet[random() % 9])]);
+    }
+    const std::vector<std::string_view> views(texts.begin(), texts.end());
+    const StartFilter filter(views, map);
+    std::string data(random() % 150, ' ');
+    for (char& c : data) c = alphabet[random() % alphabet.size()];
+    const std::string padded = data + std::string(StartFilter::kSlack, 'a');
+    StartFilter::Cursor cursor(filter, padded.data(), data.size());
+    std::size_t from = 0;
+    for (std::size_t p = 0; p < data.size(); ++p) {
+      SCOPED_TRACE("round " + std::to_string(round) + " position " + std::to_string(p));
+      const std::size_t next = cursor.Next(from);
+      const bool candidate = next == p;
+      if (candidate) from = p + 1;
+      ASSERT_LE(p, next);
+      // A text's start is always a candidate; at the last two positions only the texts that
+      // fit there count, and they are judged exactly.
+      const bool starts = StartsThere(texts, map, data, p, 40);
+      ASSERT_TRUE(candidate || !starts);
+      ASSERT_TRUE(p + 2 < data.size() || candidate == starts);
+    }
+  }
+}
+
+TEST(StartFilter, AnEmptyTextStartsEverywhere) {
+  const std::vector<std::string_view> texts = {"abc", ""};
+  const StartFilter filter(texts, Identity());
+  const std::string data = "xyz" + std::string(StartFilter::kSlack, ' ');
+  StartFilter::Cursor cursor(filter, data.data(), 3);
+  EXPECT_EQ(cursor.Next(1), 1u);
+}
+
 }  // namespace
 }  // namespace qv
