@@ -10,6 +10,46 @@
 namespace qv {
 namespace {
 
+// The filter's candidates over the scanner's whole buffer rather than line by line: the vector
+// scan runs on across line ends, and a line after which the next candidate lies costs one test.
+// Candidates that run past a line's end fail the full comparison.
+class BufferCandidates {
+ public:
+  BufferCandidates(const PatternFilter& filter, const LineScanner& lines)
+      : filter_(filter), lines_(lines) {}
+
+  // The first candidate at or after position p of the line (a view into the scanner's buffer),
+  // counted in the line; line.size() or more when the line has none. Requires: for one line
+  // and from line to line, p does not decrease.
+  std::size_t Next(std::string_view line, std::size_t p) {
+    if (!cursor_ || fills_ != lines_.Fills()) {
+      const std::string_view buffered = lines_.Buffered();
+      base_ = buffered.data();
+      cursor_.emplace(filter_, base_, buffered.size());
+      fills_ = lines_.Fills();
+      known_ = 0;
+      valid_ = false;
+    }
+    const auto offset = static_cast<std::size_t>(line.data() - base_);
+    // known_ is the first candidate at or after the position asked before, so also after any
+    // position up to it.
+    if (!valid_ || offset + p > known_) {
+      known_ = cursor_->Next(offset + p);
+      valid_ = true;
+    }
+    return known_ - offset;
+  }
+
+ private:
+  const PatternFilter& filter_;
+  const LineScanner& lines_;
+  std::optional<PatternFilter::Cursor> cursor_;
+  const char* base_ = nullptr;
+  std::uint64_t fills_ = 0;
+  std::size_t known_ = 0;
+  bool valid_ = false;
+};
+
 class PairMatcher {
  public:
   explicit PairMatcher(const DirectReplaceOptions& o) : o_(o), fold_(!o.caseSensitive) {
@@ -35,18 +75,20 @@ class PairMatcher {
     filter_ = PatternFilter::Make(texts, map);
   }
 
-  // Writes the line with its accepted hits replaced, then CR LF. Requires: LineScanner::kSlack
-  // readable bytes after the line.
-  void ReplaceLine(std::int64_t lineNumber, std::string_view line, OutputBuffer& sink) const {
+  const std::optional<PatternFilter>& Filter() const { return filter_; }
+
+  // Writes the line with its accepted hits replaced, then CR LF. Candidates come from the
+  // filter's scan when there is a filter. Requires: LineScanner::kSlack readable bytes after the
+  // line.
+  void ReplaceLine(std::int64_t lineNumber, std::string_view line,
+                   std::optional<BufferCandidates>& candidates, OutputBuffer& sink) const {
     const std::size_t n = line.size();
     std::size_t p = o_.everywhere ? 0 : static_cast<std::size_t>(std::max(o_.start, 1) - 1);
     const std::size_t end = o_.everywhere ? n : std::min<std::size_t>(n, std::max(o_.end, 0));
-    std::optional<PatternFilter::Cursor> cursor;
-    if (filter_) cursor.emplace(*filter_, line.data(), n);
     std::size_t copied = 0;  // line[copied, p) is still to be written
     bool stop = false;
     while (!stop && p < end) {
-      p = cursor ? cursor->Next(p) : starts_.Find(line.data(), p, end);
+      p = candidates ? candidates->Next(line, p) : starts_.Find(line.data(), p, end);
       if (p >= end) break;
       const int pair = AcceptedPair(lineNumber, line, p, stop);
       if (pair < 0) {
@@ -109,12 +151,14 @@ std::int64_t RunDirectReplace(const DirectReplaceOptions& options, ByteReader& s
   const PairMatcher matcher(options);
   LineScanner lines(source);
   OutputBuffer out(sink);
+  std::optional<BufferCandidates> candidates;
+  if (matcher.Filter()) candidates.emplace(*matcher.Filter(), lines);
   std::string_view line;
   std::int64_t count = 0;
   while (lines.Next(line)) {
     ++count;
     if (progress) progress(count);
-    matcher.ReplaceLine(count, line, out);
+    matcher.ReplaceLine(count, line, candidates, out);
   }
   out.Flush();
   return count;

@@ -298,11 +298,12 @@ class HitDisplay {
   HitDisplay(const DirectReplaceOptions& options, int verification)
       : options_(options),
         verification_(verification),
-        status_("FILE <" + Shell().sourceName + "> : LINE #", " ") {}
+        status_("FILE <" + Shell().sourceName + "> : LINE #", " "),
+        statusFore_(Shell().cBlack),
+        statusBack_(Shell().cWhite) {}
 
   void ShowLine(std::int64_t lineNumber) {
-    ShellState& s = Shell();
-    Color(s.cBlack, s.cWhite);
+    Color(statusFore_, statusBack_);
     HideCursor();
     status_.Show(kStatusRow, 2, lineNumber, true);
     positionCol_ = TheScreen().Col();
@@ -413,6 +414,9 @@ class HitDisplay {
   const DirectReplaceOptions& options_;
   int verification_;
   CounterText status_;
+  // The status row's colours, looked up once: the row is drawn for every line.
+  int statusFore_;
+  int statusBack_;
   int positionCol_ = 1;
   bool drawnOnce_ = false;
   std::chrono::steady_clock::time_point drawn_;

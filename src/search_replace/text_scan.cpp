@@ -62,6 +62,7 @@ std::size_t LineScanner::NextControl(std::size_t from) const {
 
 bool LineScanner::Fill() {
   if (sourceEnded_) return false;
+  ++fills_;  // the buffer may move even when nothing more comes
   std::size_t from = end_;
   // Reads of at least a chunk go straight from the channel into our buffer.
   if (capacity_ - end_ < chunk_) {

@@ -37,6 +37,12 @@ class LineScanner {
   // The same, telling whether the line holds a code below 32.
   bool Next(std::string_view& line, bool& control);
 
+  // Everything read into the buffer so far, the lines handed out included; kSlack readable
+  // bytes follow it. Valid until the next Fills() change.
+  std::string_view Buffered() const { return std::string_view(buffer_.data(), end_); }
+  // Counts the attempts to read more: each may move, grow or extend the buffer.
+  std::uint64_t Fills() const { return fills_; }
+
  private:
   // Moves the unread rest to the front, grows the buffer when the rest fills it, reads more.
   // False when the source had nothing more.
@@ -54,6 +60,7 @@ class LineScanner {
   std::vector<std::uint64_t> controls_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t fills_ = 0;
   bool sourceEnded_ = false;
   bool textEnded_ = false;
   bool pendingLf_ = false;  // the last line ended with the buffer's last byte, a CR

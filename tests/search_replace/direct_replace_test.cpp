@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine_runner.h"
 #include "platform/cp437.h"
+#include "platform/text_case.h"
 
 namespace qv {
 namespace {
@@ -145,6 +148,96 @@ TEST(DirectReplace, StopsAtTheFirstHitOfALine) {
   EXPECT_EQ(Verified("ABAB\r\nAAB", o, {false, false}, hits), "ABAB\r\nAAB\r\n");
   // A refused first hit also ends the line's search, even for the next pair.
   EXPECT_EQ(hits, (std::vector<Recorded>{{1, "ABAB", 1, 0}, {2, "AAB", 1, 1}}));
+}
+
+// The rule spelt out: lines split as the text rules say, and at each position of the range the
+// first pair in entry order that matches is replaced.
+std::string ModelReplace(const std::string& input, const DirectReplaceOptions& o) {
+  std::vector<std::string> searches;
+  for (const SearchPair& pair : o.pairs) {
+    searches.push_back(o.caseSensitive ? pair.search : ToUpper(pair.search));
+  }
+  std::vector<std::string> lines;
+  std::string line;
+  bool ended = false;
+  for (std::size_t i = 0; i < input.size() && !ended; ++i) {
+    if (input[i] == 26) {
+      ended = true;
+    } else if (input[i] == '\r') {
+      lines.push_back(line);
+      line.clear();
+      if (i + 1 < input.size() && input[i + 1] == '\n') ++i;
+    } else {
+      line += input[i];
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  std::string out;
+  for (const std::string& text : lines) {
+    const std::string compared = o.caseSensitive ? text : ToUpper(text);
+    const std::size_t first = o.everywhere ? 0 : static_cast<std::size_t>(std::max(o.start, 1) - 1);
+    const std::size_t last = o.everywhere ? text.size() : std::min<std::size_t>(text.size(), o.end);
+    std::size_t p = 0;
+    bool stopped = false;
+    while (p < text.size()) {
+      int hit = -1;
+      for (std::size_t j = 0; !stopped && p >= first && p < last && j < searches.size(); ++j) {
+        if (compared.compare(p, searches[j].size(), searches[j]) == 0) {
+          hit = static_cast<int>(j);
+          break;
+        }
+      }
+      if (hit < 0) {
+        out += text[p++];
+        continue;
+      }
+      out += o.pairs[hit].replacement;
+      p += searches[hit].size();
+      stopped = o.stopAfterFirstHit;
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::string RandomText(std::mt19937& random, std::size_t size) {
+  static const std::string kBytes = "abcABC  -\t\r\r\n\n";
+  std::string text;
+  while (text.size() < size) text += kBytes[random() % kBytes.size()];
+  return text;
+}
+
+TEST(DirectReplace, GivesWhatTheRuleSpeltOutGives) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    DirectReplaceOptions o;
+    const int pairs = 1 + static_cast<int>(random() % kMaxSearchPairs);
+    for (int j = 0; j < pairs; ++j) {
+      std::string search = RandomText(random, 1 + random() % 4);
+      search.erase(std::remove_if(search.begin(), search.end(), [](char c) { return c < 32; }),
+                   search.end());
+      if (search.empty()) search = "b";
+      o.pairs.push_back({search, std::string(random() % 3, 'X')});
+    }
+    o.everywhere = random() % 3 != 0;
+    o.start = static_cast<int>(random() % 6);
+    o.end = o.start + static_cast<int>(random() % 20);
+    o.stopAfterFirstHit = random() % 4 == 0;
+    o.caseSensitive = random() % 2 == 0;
+    // Most texts are short; some are longer than the line scanner's first read, so that the
+    // scan for candidates starts again on a moved buffer.
+    const std::size_t size = round % 100 == 0 ? 3 * kDefaultBufferSize / 2 : random() % 400;
+    const std::string input = RandomText(random, size);
+    const std::string got = Replace(input, o);
+    const std::string expected = ModelReplace(input, o);
+    // Megabyte strings are compared by their first difference, not by a diff of the whole.
+    const auto diff = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+    const auto at = static_cast<std::size_t>(diff.first - got.begin());
+    ASSERT_TRUE(got == expected) << "first difference at " << at << ": got \""
+                                 << got.substr(at > 20 ? at - 20 : 0, 40) << "\", expected \""
+                                 << expected.substr(at > 20 ? at - 20 : 0, 40) << "\"";
+  }
 }
 
 TEST(DirectReplace, LetsTheEscTrapThrough) {
