@@ -2,7 +2,6 @@
 
 #include <langinfo.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include <deque>
 #include <optional>
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/terminal_keys.h"
 
@@ -154,13 +154,6 @@ TerminalKeyCodes CursesKeyCodes() {
   return codes;
 }
 
-// A clock that costs a few nanoseconds to read, as EscPending may run millions of times a second.
-std::int64_t NowNanoseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
 class TerminalFrontEnd final : public FrontEnd {
  public:
   TerminalFrontEnd(std::vector<Key> replay, ColourSupport colours)
@@ -237,7 +230,7 @@ bool TerminalFrontEnd::EscPending(const Screen& screen) {
     replay_.pop_front();
     return true;
   }
-  const std::int64_t now = NowNanoseconds();
+  const std::int64_t now = CoarseNanoseconds();
   if (now >= nextFrame_ && screen.Version() != shownVersion_) {
     nextFrame_ = now + kFrameNanoseconds;
     Show(screen);

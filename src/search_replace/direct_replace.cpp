@@ -2,20 +2,23 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 
 #include "platform/text_case.h"
+#include "search_replace/fingerprint_filter.h"
 #include "search_replace/pattern_filter.h"
 
 namespace qv {
 namespace {
 
-// The filter's candidates over the scanner's whole buffer rather than line by line: the vector
-// scan runs on across line ends, and a line after which the next candidate lies costs one test.
-// Candidates that run past a line's end fail the full comparison.
+// A filter's candidates over the line scanner's whole buffer rather than line by line: the
+// vector scan runs on across line ends, and a line after which the next candidate lies costs one
+// test. Candidates that run past a line's end fail the full comparison.
+template <class Filter>
 class BufferCandidates {
  public:
-  BufferCandidates(const PatternFilter& filter, const LineScanner& lines)
+  BufferCandidates(const Filter& filter, const LineScanner& lines)
       : filter_(filter), lines_(lines) {}
 
   // The first candidate at or after position p of the line (a view into the scanner's buffer),
@@ -25,9 +28,8 @@ class BufferCandidates {
     if (!cursor_ || fills_ != lines_.Fills()) {
       const std::string_view buffered = lines_.Buffered();
       base_ = buffered.data();
-      cursor_.emplace(filter_, base_, buffered.size());
+      cursor_ = std::make_unique<typename Filter::Cursor>(filter_, base_, buffered.size());
       fills_ = lines_.Fills();
-      known_ = 0;
       valid_ = false;
     }
     const auto offset = static_cast<std::size_t>(line.data() - base_);
@@ -41,13 +43,27 @@ class BufferCandidates {
   }
 
  private:
-  const PatternFilter& filter_;
+  static_assert(Filter::kSlack <= LineScanner::kSlack);
+
+  const Filter& filter_;
   const LineScanner& lines_;
-  std::optional<PatternFilter::Cursor> cursor_;
+  std::unique_ptr<typename Filter::Cursor> cursor_;  // made anew for every buffer
   const char* base_ = nullptr;
   std::uint64_t fills_ = 0;
   std::size_t known_ = 0;
   bool valid_ = false;
+};
+
+// Without a filter: the positions whose byte begins a search text, line by line.
+class LineStarts {
+ public:
+  explicit LineStarts(const ByteSet& starts) : starts_(starts) {}
+  std::size_t Next(std::string_view line, std::size_t p) const {
+    return starts_.Find(line.data(), p, line.size());
+  }
+
+ private:
+  const ByteSet& starts_;
 };
 
 class PairMatcher {
@@ -72,23 +88,27 @@ class PairMatcher {
       map[b] = fold_ ? upper[b] : static_cast<std::uint8_t>(b);
     }
     const std::vector<std::string_view> texts(searches_.begin(), searches_.end());
-    filter_ = PatternFilter::Make(texts, map);
+    // The first and last byte judge one or two texts best; more are judged by their beginning.
+    if (texts.size() > 2) fingerprint_ = FingerprintFilter::Make(texts, map);
+    if (!fingerprint_) filter_ = PatternFilter::Make(texts, map);
   }
 
+  const std::optional<FingerprintFilter>& Fingerprint() const { return fingerprint_; }
   const std::optional<PatternFilter>& Filter() const { return filter_; }
+  const ByteSet& Starts() const { return starts_; }
 
-  // Writes the line with its accepted hits replaced, then CR LF. Candidates come from the
-  // filter's scan when there is a filter. Requires: LineScanner::kSlack readable bytes after the
-  // line.
-  void ReplaceLine(std::int64_t lineNumber, std::string_view line,
-                   std::optional<BufferCandidates>& candidates, OutputBuffer& sink) const {
+  // Writes the line with its accepted hits replaced, then CR LF; candidates.Next(line, p) gives
+  // the positions to try. Requires: LineScanner::kSlack readable bytes after the line.
+  template <class Candidates>
+  void ReplaceLine(std::int64_t lineNumber, std::string_view line, Candidates& candidates,
+                   OutputBuffer& sink) const {
     const std::size_t n = line.size();
     std::size_t p = o_.everywhere ? 0 : static_cast<std::size_t>(std::max(o_.start, 1) - 1);
     const std::size_t end = o_.everywhere ? n : std::min<std::size_t>(n, std::max(o_.end, 0));
     std::size_t copied = 0;  // line[copied, p) is still to be written
     bool stop = false;
     while (!stop && p < end) {
-      p = candidates ? candidates->Next(line, p) : starts_.Find(line.data(), p, end);
+      p = candidates.Next(line, p);
       if (p >= end) break;
       const int pair = AcceptedPair(lineNumber, line, p, stop);
       if (pair < 0) {
@@ -100,8 +120,7 @@ class PairMatcher {
       p += searches_[pair].size();
       copied = p;
     }
-    sink.Append(line.substr(copied));
-    sink.Append("\r\n");
+    sink.AppendLine(line.substr(copied));
   }
 
  private:
@@ -141,18 +160,14 @@ class PairMatcher {
   std::vector<std::string> searches_;   // as compared
   std::array<unsigned, 256> firsts_{};  // pairs whose search text begins with the byte
   ByteSet starts_;
+  std::optional<FingerprintFilter> fingerprint_;
   std::optional<PatternFilter> filter_;  // when the texts are few enough for it
 };
 
-}  // namespace
-
-std::int64_t RunDirectReplace(const DirectReplaceOptions& options, ByteReader& source,
-                              ByteWriter& sink, const LineProgress& progress) {
-  const PairMatcher matcher(options);
-  LineScanner lines(source);
+template <class Candidates>
+std::int64_t ReplaceLines(const PairMatcher& matcher, Candidates& candidates, LineScanner& lines,
+                          ByteWriter& sink, const LineProgress& progress) {
   OutputBuffer out(sink);
-  std::optional<BufferCandidates> candidates;
-  if (matcher.Filter()) candidates.emplace(*matcher.Filter(), lines);
   std::string_view line;
   std::int64_t count = 0;
   while (lines.Next(line)) {
@@ -162,6 +177,24 @@ std::int64_t RunDirectReplace(const DirectReplaceOptions& options, ByteReader& s
   }
   out.Flush();
   return count;
+}
+
+}  // namespace
+
+std::int64_t RunDirectReplace(const DirectReplaceOptions& options, ByteReader& source,
+                              ByteWriter& sink, const LineProgress& progress) {
+  const PairMatcher matcher(options);
+  LineScanner lines(source);
+  if (matcher.Fingerprint()) {
+    BufferCandidates<FingerprintFilter> candidates(*matcher.Fingerprint(), lines);
+    return ReplaceLines(matcher, candidates, lines, sink, progress);
+  }
+  if (matcher.Filter()) {
+    BufferCandidates<PatternFilter> candidates(*matcher.Filter(), lines);
+    return ReplaceLines(matcher, candidates, lines, sink, progress);
+  }
+  LineStarts candidates(matcher.Starts());
+  return ReplaceLines(matcher, candidates, lines, sink, progress);
 }
 
 }  // namespace qv

@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <chrono>
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/text_case.h"
@@ -313,8 +313,10 @@ class HitDisplay {
   bool Decide(const DirectHit& hit) {
     // Without a question the hits pass by faster than a screen can show them: one is drawn
     // per frame time, the others are counted only.
-    const auto now = std::chrono::steady_clock::now();
-    if (verification_ != 1 && drawnOnce_ && now - drawn_ < kFrameTime) return verification_ == 0;
+    const std::int64_t now = CoarseNanoseconds();
+    if (verification_ != 1 && drawnOnce_ && now - drawn_ < kFrameNanoseconds) {
+      return verification_ == 0;
+    }
     drawnOnce_ = true;
     drawn_ = now;
     ShellState& s = Shell();
@@ -409,7 +411,7 @@ class HitDisplay {
     return key == 'Y';
   }
 
-  static constexpr std::chrono::milliseconds kFrameTime{40};
+  static constexpr std::int64_t kFrameNanoseconds = 40'000'000;
 
   const DirectReplaceOptions& options_;
   int verification_;
@@ -419,7 +421,7 @@ class HitDisplay {
   int statusBack_;
   int positionCol_ = 1;
   bool drawnOnce_ = false;
-  std::chrono::steady_clock::time_point drawn_;
+  std::int64_t drawn_ = 0;
 };
 
 void RunDirectProcessing(DirectReplaceOptions& options, int verification) {

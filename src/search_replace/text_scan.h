@@ -88,6 +88,18 @@ class OutputBuffer {
     std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
   }
+  // Appends the bytes and CR LF.
+  void AppendLine(std::string_view bytes) {
+    if (size_ - used_ < bytes.size() + 2) {
+      Append(bytes);
+      Append("\r\n");
+      return;
+    }
+    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+    buffer_[used_++] = '\r';
+    buffer_[used_++] = '\n';
+  }
   void Flush() {
     sink_.Write(std::string_view(buffer_.get(), used_));
     used_ = 0;
