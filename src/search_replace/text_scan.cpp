@@ -49,17 +49,6 @@ void LineScanner::MarkControls(std::size_t from) {
   }
 }
 
-std::size_t LineScanner::NextControl(std::size_t from) const {
-  std::size_t word = from / 64;
-  if (from >= end_) return end_;
-  std::uint64_t bits = controls_[word] & (~std::uint64_t{0} << (from % 64));
-  while (bits == 0) {
-    if (++word * 64 >= end_) return end_;
-    bits = controls_[word];
-  }
-  return word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
-}
-
 bool LineScanner::Fill() {
   if (sourceEnded_) return false;
   ++fills_;  // the buffer may move even when nothing more comes
@@ -86,12 +75,7 @@ bool LineScanner::Fill() {
   return true;
 }
 
-bool LineScanner::Next(std::string_view& line) {
-  bool control = false;
-  return Next(line, control);
-}
-
-bool LineScanner::Next(std::string_view& line, bool& control) {
+bool LineScanner::NextFromAnyState(std::string_view& line, bool& control) {
   control = false;
   if (textEnded_) return false;
   if (pendingLf_) {

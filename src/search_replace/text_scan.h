@@ -33,9 +33,24 @@ class LineScanner {
 
   // The next line without its line end; false when the text has ended. The view stays valid
   // until the next call.
-  bool Next(std::string_view& line);
-  // The same, telling whether the line holds a code below 32.
-  bool Next(std::string_view& line, bool& control);
+  bool Next(std::string_view& line) {
+    bool control = false;
+    return Next(line, control);
+  }
+  // The same, telling whether the line holds a code below 32. Inline for the usual line, which
+  // ends in CR LF within the buffer with no other code below 32 before it.
+  bool Next(std::string_view& line, bool& control) {
+    if (!pendingLf_ && !textEnded_) {
+      const std::size_t i = NextControl(pos_);
+      if (i + 1 < end_ && buffer_[i] == '\r') {
+        line = std::string_view(buffer_.data() + pos_, i - pos_);
+        pos_ = i + 1 + (buffer_[i + 1] == '\n' ? 1 : 0);
+        control = false;
+        return true;
+      }
+    }
+    return NextFromAnyState(line, control);
+  }
 
   // Everything read into the buffer so far, the lines handed out included; kSlack readable
   // bytes follow it. Valid until the next Fills() change.
@@ -49,8 +64,19 @@ class LineScanner {
   bool Fill();
   // Marks the codes below 32 of buffer_[from, end_) in controls_.
   void MarkControls(std::size_t from);
+  // Next for every other case: reads more, ends the text, lines with other control codes.
+  bool NextFromAnyState(std::string_view& line, bool& control);
   // The first index in [from, end_) of a code below 32, or end_.
-  std::size_t NextControl(std::size_t from) const;
+  std::size_t NextControl(std::size_t from) const {
+    if (from >= end_) return end_;
+    std::size_t word = from / 64;
+    std::uint64_t bits = controls_[word] & (~std::uint64_t{0} << (from % 64));
+    while (bits == 0) {
+      if (++word * 64 >= end_) return end_;
+      bits = controls_[word];
+    }
+    return word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+  }
 
   ByteReader& source_;
   std::size_t chunk_;
