@@ -212,7 +212,10 @@ StartFilter::StartFilter(const std::vector<std::string_view>& texts,
   };
   for (std::uint32_t start : starts) {
     const std::uint32_t length = start >> 24;
-    if (length == 0) everywhere_ = true;
+    if (length == 0) {
+      everywhere_ = true;
+      continue;
+    }
     for (std::uint8_t r0 : raw[start & 255]) {
       if (length == 1) {
         single_[r0] = true;

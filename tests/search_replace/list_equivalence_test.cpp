@@ -205,8 +205,12 @@ TEST(ListReplaceEquivalence, LargeListsGiveTheLiteralResult) {
   for (int round = 0; round < 8; ++round) {
     std::string list;
     for (int k = 0; k < 500; ++k) {
-      // No empty search text: it would match everywhere and leave the trie unused.
-      const std::string s = alphabet.substr(random.Below(8), 1) + random.Text(5, alphabet);
+      // No empty search text: it would match everywhere and leave the trie unused. Short texts
+      // are rare, or they would beat every later text that begins with them, and the trie
+      // would stay too small for its jump table.
+      std::string s = random.Text(2, alphabet);
+      while (s.size() < (random.Below(10) == 0 ? 1u : 3u)) s += random.Text(6, alphabet);
+      s = s.substr(0, 12);
       list += s + std::string(40 - s.size(), ' ') + random.Text(3, "XY ") + "\r\n";
     }
     std::string source;
