@@ -82,7 +82,7 @@ void StatusText::PrintFrom(int row, int col, std::string_view text, std::size_t 
 
 void CounterText::ShowCarried(int row, int col, std::int64_t count, bool blankRow) {
   if (count == count_ + 1 && count_ > 0 && shown_.StillShownAt(row, col)) {
-    const std::size_t end = text_.size() - trail_.size();
+    const std::size_t end = lastDigit_ + 1;
     std::size_t i = end;
     while (text_[i - 1] == '9') text_[--i] = '0';
     if (text_[i - 1] != ' ') {
@@ -97,6 +97,7 @@ void CounterText::ShowCarried(int row, int col, std::int64_t count, bool blankRo
   text_.assign(lead_);
   text_.append(count < 0 ? "" : " ");
   text_.append(digits, static_cast<std::size_t>(end - digits));
+  lastDigit_ = text_.size() - 1;
   text_.append(trail_);
   count_ = count;
   if (blankRow) Blanks(row, 1, 80);

@@ -72,11 +72,11 @@ class CounterText {
   // line of files of gigabytes: usually the last digit grows and one cell changes.
   void Show(int row, int col, std::int64_t count, bool blankRow = false) {
     if (count == count_ + 1 && count_ > 0 && shown_.StillShownAt(row, col)) {
-      const std::size_t last = text_.size() - trail_.size() - 1;
-      if (text_[last] != '9') {
-        ++text_[last];
+      const char digit = text_[lastDigit_];
+      if (digit != '9') {
+        text_[lastDigit_] = static_cast<char>(digit + 1);
         count_ = count;
-        shown_.Change(last, text_[last]);
+        shown_.Change(lastDigit_, static_cast<char>(digit + 1));
         return;
       }
     }
@@ -90,7 +90,8 @@ class CounterText {
   std::string lead_;
   std::string trail_;
   std::string text_;
-  std::int64_t count_ = 0;  // the count in text_
+  std::int64_t count_ = 0;     // the count in text_
+  std::size_t lastDigit_ = 0;  // its index in text_
   StatusText shown_;
 };
 
