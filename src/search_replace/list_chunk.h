@@ -86,15 +86,17 @@ class ListChunk {
   const StartFilter& Starts() const { return starts_; }
 
  private:
+  // Small, as one is read for every hit: the search text lies in arena_ right before the
+  // replacement.
   struct Stored {
-    std::size_t search;  // offsets into arena_
-    std::size_t searchLength;
-    std::size_t replacement;
+    std::size_t replacement;  // offset into arena_
     std::size_t replacementLength;
+    std::uint8_t searchLength;
     bool keepsBlank;  // simulated blanks, and search text and replacement end with one
   };
+  static_assert(kSearchTextWidth <= 255);
   std::string_view Search(const Stored& s) const {
-    return {arena_.data() + s.search, s.searchLength};
+    return {arena_.data() + s.replacement - s.searchLength, s.searchLength};
   }
   std::string_view Replacement(const Stored& s) const {
     return {arena_.data() + s.replacement, s.replacementLength};

@@ -137,16 +137,15 @@ bool ListChunk::Full(const ListEntry& e) const {
 }
 
 void ListChunk::Add(const ListEntry& e) {
-  Stored s{arena_.size(), e.search.size(), 0, e.replacement.size(),
-           options_.simulate && EndsWithBlank(e.search) && EndsWithBlank(e.replacement)};
   if (options_.caseSensitive) {
     arena_.append(e.search);
   } else {
     for (char c : e.search) arena_ += UpperChar(c);
   }
-  s.replacement = arena_.size();
+  stored_.push_back({arena_.size(), e.replacement.size(),
+                     static_cast<std::uint8_t>(e.search.size()),
+                     options_.simulate && EndsWithBlank(e.search) && EndsWithBlank(e.replacement)});
   arena_.append(e.replacement);
-  stored_.push_back(s);
   searchBytes_ += e.search.size();
 }
 

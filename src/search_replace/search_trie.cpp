@@ -34,6 +34,36 @@ void DropDominated(std::vector<SearchTrie::Key>& sorted) {
   sorted.resize(kept);
 }
 
+// The first eight bytes of a text as a number in the same order (shorter texts padded with 0).
+std::uint64_t Prefix(std::string_view text) {
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    prefix = prefix << 8 | (i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0u);
+  }
+  return prefix;
+}
+
+// The keys in text order, equal texts by entry. The prefixes decide most comparisons without
+// a call to compare the texts.
+std::vector<SearchTrie::Key> SortKeys(const std::vector<SearchTrie::Key>& keys) {
+  struct Sortable {
+    std::uint64_t prefix;
+    std::uint32_t index;
+  };
+  std::vector<Sortable> order;
+  order.reserve(keys.size());
+  for (std::uint32_t k = 0; k < keys.size(); ++k) order.push_back({Prefix(keys[k].text), k});
+  std::sort(order.begin(), order.end(), [&keys](const Sortable& a, const Sortable& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const int byText = keys[a.index].text.compare(keys[b.index].text);
+    return byText != 0 ? byText < 0 : keys[a.index].entry < keys[b.index].entry;
+  });
+  std::vector<SearchTrie::Key> sorted;
+  sorted.reserve(keys.size());
+  for (const Sortable& s : order) sorted.push_back(keys[s.index]);
+  return sorted;
+}
+
 }  // namespace
 
 SearchTrie::SearchTrie(const std::vector<Key>& keys) { Build(keys); }
@@ -43,11 +73,7 @@ void SearchTrie::Build(const std::vector<Key>& keys) {
   // equal texts in entry order. Copied in that order, they are read front to back below.
   std::size_t most = 1;  // nodes: at most one per text byte, and the root
   for (const Key& key : keys) most += key.text.size();
-  std::vector<Key> sorted(keys);
-  std::sort(sorted.begin(), sorted.end(), [](const Key& a, const Key& b) {
-    const int order = a.text.compare(b.text);
-    return order != 0 ? order < 0 : a.entry < b.entry;
-  });
+  std::vector<Key> sorted = SortKeys(keys);
   DropDominated(sorted);
   std::string bytes;
   bytes.reserve(most);

@@ -211,10 +211,14 @@ TEST(ListReplaceEquivalence, LargeListsGiveTheLiteralResult) {
       std::string s = random.Text(2, alphabet);
       while (s.size() < (random.Below(10) == 0 ? 1u : 3u)) s += random.Text(6, alphabet);
       s = s.substr(0, 12);
+      // Texts alike in their first eight bytes are ordered by the rest.
+      if (random.Below(4) == 0) s = "abcdefgh" + s;
       list += s + std::string(40 - s.size(), ' ') + random.Text(3, "XY ") + "\r\n";
     }
     std::string source;
-    for (int n = 0; n < 4; ++n) source += random.Text(40, alphabet + "A\t") + "\r\n";
+    for (int n = 0; n < 4; ++n) {
+      source += random.Text(40, alphabet + "A\t") + "abcdefgh" + random.Text(10, alphabet) + "\r\n";
+    }
     ListReplaceOptions o = random.Options();
     o.condition.clear();
     const std::string expected = Literal(list, source, o);
