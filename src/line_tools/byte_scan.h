@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qv {
 
 static_assert(std::endian::native == std::endian::little, "the vector scans read lanes in order");
@@ -63,22 +67,113 @@ inline std::size_t FindOutside(const char* bytes, std::size_t n, std::size_t rea
   return n;
 }
 
-// The index of the first code below 32 in bytes[0, n), or n. Whole vectors are read: bytes
-// must stay readable 15 bytes beyond n.
+namespace byte_scan_detail {
+
+using Vector = std::uint8_t __attribute__((vector_size(16)));
+
+inline Vector Load(const char* bytes) {
+  Vector v;
+  std::memcpy(&v, bytes, 16);
+  return v;
+}
+
+// The lanes of a comparison result as two words of 8 bytes each.
+struct Halves {
+  std::uint64_t low;
+  std::uint64_t high;
+  explicit Halves(Vector lanes) { std::memcpy(this, &lanes, 16); }
+  bool Any() const { return (low | high) != 0; }
+  std::size_t First() const {
+    return low != 0 ? __builtin_ctzll(low) / 8 : 8 + __builtin_ctzll(high) / 8;
+  }
+  // Requires Any().
+  std::size_t Last() const {
+    return high != 0 ? 15 - __builtin_clzll(high) / 8 : 7 - __builtin_clzll(low) / 8;
+  }
+};
+
+inline Vector IsControl(Vector v) { return (v & 0xE0) == 0; }
+
+}  // namespace byte_scan_detail
+
+// The index of the first code below 32 in bytes[0, n), or n, byte by byte.
+inline std::size_t FindControlPlain(const char* bytes, std::size_t n) {
+  std::size_t i = 0;
+  while (i < n && (static_cast<std::uint8_t>(bytes[i]) & 0xE0) != 0) ++i;
+  return i;
+}
+
+// The index of the first code below 32 in bytes[0, n), or n. Reads 128 bytes at a time, which
+// holds the end of most text lines, so that finding it takes no branch that depends on where
+// it is: bytes must stay readable 127 bytes beyond n.
 inline std::size_t FindControl(const char* bytes, std::size_t n) {
-  using Vector = std::uint8_t __attribute__((vector_size(16)));
-  for (std::size_t i = 0; i < n; i += 16) {
-    Vector v;
-    std::memcpy(&v, bytes + i, 16);
-    const Vector control = (v & 0xE0) == 0;
-    std::uint64_t halves[2];
-    std::memcpy(halves, &control, 16);
-    if ((halves[0] | halves[1]) == 0) continue;
-    const std::size_t lane =
-        halves[0] != 0 ? __builtin_ctzll(halves[0]) / 8 : 8 + __builtin_ctzll(halves[1]) / 8;
-    return std::min(n, i + lane);
+#if defined(__SSE2__)
+  const __m128i highBits = _mm_set1_epi8(static_cast<char>(0xE0));
+  auto controls = [&](const char* at) {
+    std::uint64_t mask = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+      const __m128i control = _mm_cmpeq_epi8(_mm_and_si128(v, highBits), _mm_setzero_si128());
+      mask |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(control)))
+              << (16 * k);
+    }
+    return mask;
+  };
+  for (std::size_t i = 0; i < n; i += 128) {
+    const std::uint64_t first = controls(bytes + i);
+    const std::uint64_t second = controls(bytes + i + 64);
+    if ((first | second) == 0) continue;
+    // Picked rather than branched on: whether the end lies in the first half is not foreseeable.
+    const std::uint64_t inSecond = std::uint64_t{0} - std::uint64_t{first == 0};
+    const std::uint64_t half = (first & ~inSecond) | (second & inSecond);
+    const std::size_t offset = inSecond & 64;
+    const std::size_t at = offset + static_cast<std::size_t>(__builtin_ctzll(half));
+    return std::min(n, i + at);
   }
   return n;
+#else
+  return FindControlPlain(bytes, n);
+#endif
+}
+
+// Copies n bytes in pieces of 64, the first one whatever n is, which suits text lines: from
+// must stay readable and out writable 64 bytes beyond n.
+inline void CopyWhole(char* out, const char* from, std::size_t n) {
+  std::size_t i = 0;
+  do {
+    std::memcpy(out + i, from + i, 64);
+    i += 64;
+  } while (i < n);
+}
+
+// The index after the last of the bytes ").,-:;_ }" in text[from, to), or 0 when there is none.
+// Reads 16 bytes at a time backwards from text[to - 1], none before text[0].
+inline std::size_t FindLastBreak(const char* text, std::size_t from, std::size_t to) {
+  using namespace byte_scan_detail;
+  for (; to > from && to >= 16; to -= 16) {
+    const std::size_t base = to - 16;
+    const Vector v = Load(text + base);
+    const Vector comma = v - 0x2C;  // ",-." in a row
+    const Vector colon = v - 0x3A;  // ":;" in a row
+    Halves lanes((v == ' ') | (v == ')') | (v == '_') | (v == '}') | (comma < 3) | (colon < 2));
+    // Lanes before from are no candidates.
+    const std::size_t skip = from > base ? from - base : 0;
+    if (skip >= 8) {
+      lanes.low = 0;
+      lanes.high &= ~0ull << (8 * (skip - 8));
+    } else {
+      lanes.low &= ~0ull << (8 * skip);
+    }
+    if (lanes.Any()) return base + lanes.Last() + 1;
+  }
+  for (; to > from; --to) {
+    const char c = text[to - 1];
+    if (c == ' ' || c == ')' || c == '_' || c == '}' || (c >= ',' && c <= '.') || c == ':' ||
+        c == ';') {
+      return to;
+    }
+  }
+  return 0;
 }
 
 // Copies bytes[0, n) to out up to the first code below 32 and returns the count copied (n

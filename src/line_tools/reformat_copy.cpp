@@ -55,7 +55,7 @@ constexpr std::array<bool, 256> MakeBreakChars() {
 constexpr std::array<bool, 256> kBreakChars = MakeBreakChars();
 
 // Bytes readable beyond the end of a read, for whole vector reads.
-constexpr std::size_t kReadSlack = 16;
+constexpr std::size_t kReadSlack = 256;
 
 // The bytes after which the source line counter advances.
 constexpr bool IsSourceLineEnd(std::uint8_t c) { return c == 10 || c == 12 || c == 26; }
@@ -89,16 +89,15 @@ class Reformatter {
     UpdatePrefix(1);
   }
 
-  // From the start of an output line without numbers, a line of bytes from 32 on is written
-  // straight from bytes (at most n): broken where it overflows, up to its LF or CR LF, or up
-  // to another control code, where the rest becomes the pending text. Returns the bytes taken
-  // (0: none) and sets lineEnded when the line end was taken too. bytes must stay readable 15
-  // bytes beyond n.
+  // From the start of an output line without numbers, a line of bytes from 32 on (or an empty
+  // one) is written straight from bytes (at most n): broken where it overflows, up to its LF
+  // or CR LF, or up to another control code, where the rest becomes the pending text. Returns the
+  // bytes taken (0: none) and sets lineEnded when the line end was taken too. bytes must stay
+  // readable 127 bytes beyond n.
   std::size_t WriteStraight(const char* bytes, std::size_t n, bool& lineEnded) {
     lineEnded = false;
     if (!straight_ || PendingSize() > 0) return 0;
     const std::size_t end = FindControl(bytes, n);
-    if (end == 0) return 0;
     std::size_t start = 0;
     std::size_t marked = 0;  // break characters before it were passed over by a break
     while (end - start > width_) {
@@ -171,7 +170,7 @@ class Reformatter {
 
  private:
   static constexpr std::size_t kBlock = 1 << 16;  // the copy is written in blocks of this size
-  static constexpr std::size_t kSlack = 128;      // prefix, a code in braces, vector stores
+  static constexpr std::size_t kSlack = 256;      // prefix, a code in braces, vector stores
 
   // With braces changed, only the bytes without a rule of their own, up to the width.
   std::size_t AppendPlain(const char* bytes, std::size_t n) {
@@ -185,15 +184,12 @@ class Reformatter {
   // The break position for text that overflows the width: after the last break character
   // from text[from] to text[width - 1], or 0.
   std::size_t LastBreak(const char* text, std::size_t from) const {
-    for (std::size_t i = width_; i > from; --i) {
-      if (kBreakChars[static_cast<std::uint8_t>(text[i - 1])]) return i;
-    }
-    return 0;
+    return FindLastBreak(text, from, width_);
   }
 
   // A whole line without prefix from the start of the pending line, with CR LF.
   void WriteStraightLine(const char* text, std::size_t n) {
-    std::memcpy(out_.data() + used_, text, n);
+    CopyWhole(out_.data() + used_, text, n);
     used_ += n;
     Append('\r');
     Append('\n');

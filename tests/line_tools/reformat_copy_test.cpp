@@ -137,6 +137,16 @@ TEST(ReformatCopy, BreaksLongLines) {
        With(w20, 0, 1, 1),
        {std::string(19, 'a') + ",", std::string(19, 'b'), "bbbb"}},
       {"width below 10 counts as 10", std::string(12, 'q'), Width(3), {std::string(10, 'q'), "qq"}},
+      {"a blank that overflows is no break point",
+       std::string(10, 'a') + " " + std::string(9, 'b') + " " + std::string(21, 'c'),
+       w20,
+       {std::string(10, 'a') + " ", std::string(9, 'b') + " " + std::string(10, 'c'),
+        std::string(11, 'c')}},
+      {"nor after a CR alone",
+       std::string(10, 'a') + " " + std::string(9, 'b') + " \r" + std::string(21, 'c'),
+       w20,
+       {std::string(10, 'a') + " ", std::string(9, 'b') + " " + std::string(10, 'c'),
+        std::string(11, 'c')}},
       {"a form feed that overflows",
        letters20 + kFormFeed + "XYZ",
        With(w20, 1),
@@ -409,6 +419,54 @@ TEST(ReformatCopy, AgreesWithTheByteByByteModel) {
     options.lastLine = static_cast<std::int64_t>(pick(8));
     const std::size_t size = kBufferSizes[pick(kBufferSizes.size())];
     SCOPED_TRACE("round " + std::to_string(round) + ", buffer " + std::to_string(size));
+    ModelCopy model(options);
+    EXPECT_EQ(Copy(input, options, size), model.Run(input));
+  }
+}
+
+// Text as the fast paths see it: lines of words of every length up to several vectors and
+// beyond the width, with break characters, high codes and now and then a control code, ended
+// by CR LF, LF or nothing, under widths from 10 to 150 and every option.
+TEST(ReformatCopy, AgreesWithTheModelOnTextLines) {
+  std::mt19937 random(1717);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz\x81\xe1\xff~{}";
+  const std::string breaks = " ).,-:;_}";
+  const std::string controls = std::string("\t\x0c\x1a\x01\r", 5);
+  std::size_t width = 0;
+  // Words about as long as the line now and then, so that breaks fall near its end.
+  auto word = [&] {
+    return pick(4) == 0 ? std::max<std::size_t>(width, 13) - 12 + pick(16) : 1 + pick(9);
+  };
+  auto line = [&] {
+    std::string text;
+    const std::size_t length = pick(5) == 0 ? pick(400) : pick(90);
+    while (text.size() < length) {
+      text.append(word(), letters[pick(letters.size())]);
+      text.push_back(breaks[pick(4) == 0 ? pick(breaks.size()) : 0]);
+      if (pick(40) == 0) text.push_back(controls[pick(controls.size())]);
+    }
+    const std::size_t end = pick(10);
+    return text + (end < 7 ? "\r\n" : end < 9 ? "\n" : "");
+  };
+  const std::vector<std::size_t> sizes = {1, 2, 7, 100, 4096};
+  for (int round = 0; round < 400; ++round) {
+    ReformatCopyOptions options;
+    options.lineLength = 10 + static_cast<std::int64_t>(pick(141));
+    width = static_cast<std::size_t>(options.lineLength);
+    std::string input;
+    const std::size_t lines = pick(round % 50 == 0 ? 400 : 20);
+    for (std::size_t i = 0; i < lines; ++i) input += line();
+    options.codeMode = static_cast<int>(pick(3));
+    options.stopAtEof = static_cast<int>(pick(2));
+    options.spaceMode = static_cast<int>(pick(4) == 0 ? pick(3) : 0);
+    options.lineNumberMode = static_cast<int>(pick(4) == 0 ? pick(3) : 0);
+    options.bracesToBrackets = pick(4) == 0;
+    options.firstLine = pick(8) == 0 ? 2 : 1;
+    options.lastLine = pick(8) == 0 ? static_cast<std::int64_t>(pick(10)) : 0;
+    const std::size_t size = sizes[pick(sizes.size())];
+    SCOPED_TRACE("round " + std::to_string(round) + ", width " +
+                 std::to_string(options.lineLength) + ", buffer " + std::to_string(size));
     ModelCopy model(options);
     EXPECT_EQ(Copy(input, options, size), model.Run(input));
   }
