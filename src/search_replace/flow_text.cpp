@@ -1,6 +1,7 @@
 #include "search_replace/flow_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -50,17 +51,20 @@ std::string_view CleanLine(const FlowTextOptions& o, std::string_view line, bool
   if (o.trailingBlanks == 1) line = TrimEnd(line);
   if (o.allLeadingBlanks == 1) line = TrimStart(line);
   std::size_t i = control ? FindControlCode(line.data(), 0, line.size()) : line.size();
-  std::string_view result = line;
-  if (i < line.size()) {
-    work.assign(line.data(), i);
-    while (i < line.size()) {
-      AppendControl(o, line[i], i + 1, work);
-      const std::size_t next = FindControlCode(line.data(), i + 1, line.size());
-      work.append(line.data() + i + 1, next - i - 1);
-      i = next;
-    }
-    result = work;
+  if (i == line.size()) {
+    // No control code: the blanks are trimmed already unless only a limit applies.
+    if (o.allLeadingBlanks == 1 || o.leadingBlankLimit <= 0) return line;
+    if (o.leadingBlankLimit >= kAllBlanks) return TrimStart(line);
+    return TrimStart(line, static_cast<std::size_t>(o.leadingBlankLimit));
   }
+  work.assign(line.data(), i);
+  while (i < line.size()) {
+    AppendControl(o, line[i], i + 1, work);
+    const std::size_t next = FindControlCode(line.data(), i + 1, line.size());
+    work.append(line.data() + i + 1, next - i - 1);
+    i = next;
+  }
+  std::string_view result = work;
   if (o.trailingBlanks == 1) result = TrimEnd(result);
   if (o.leadingBlankLimit >= kAllBlanks) return TrimStart(result);
   if (o.leadingBlankLimit > 0) {
@@ -81,7 +85,12 @@ class FlowWriter {
     const char last = body.empty() ? '\0' : body.back();
     bool blank = false;
     if (o_.addBlank == 1 && length > 0) {
-      blank = last != '-' && last != '\n' && last != kParagraphSign && last != '\r' && last != ' ';
+      // A blank follows any last byte but a hyphen, LF, paragraph sign, CR and blank.
+      constexpr std::uint64_t kNoBlankAfter = std::uint64_t{1} << '-' | std::uint64_t{1} << '\n' |
+                                              std::uint64_t{1} << kParagraphSign |
+                                              std::uint64_t{1} << '\r' | std::uint64_t{1} << ' ';
+      const auto code = static_cast<unsigned char>(last);
+      blank = code >= 64 || ((kNoBlankAfter >> code) & 1) == 0;
     }
     if (!blank && o_.hyphens == 1 && last == '-') {
       body.remove_suffix(1);
