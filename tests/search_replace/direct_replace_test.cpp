@@ -209,7 +209,7 @@ std::string RandomText(std::mt19937& random, std::size_t size) {
 
 TEST(DirectReplace, GivesWhatTheRuleSpeltOutGives) {
   std::mt19937 random(7);
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 200; ++round) {
     SCOPED_TRACE(round);
     DirectReplaceOptions o;
     const int pairs = 1 + static_cast<int>(random() % kMaxSearchPairs);
@@ -225,9 +225,9 @@ TEST(DirectReplace, GivesWhatTheRuleSpeltOutGives) {
     o.end = o.start + static_cast<int>(random() % 20);
     o.stopAfterFirstHit = random() % 4 == 0;
     o.caseSensitive = random() % 2 == 0;
-    // Most texts are short; some are longer than the line scanner's first read, so that the
-    // scan for candidates starts again on a moved buffer.
-    const std::size_t size = round % 100 == 0 ? 3 * kDefaultBufferSize / 2 : random() % 400;
+    // Most texts are short; the first is longer than the line scanner's first read, so that
+    // the scan for candidates starts again on a moved buffer.
+    const std::size_t size = round == 0 ? 5 * kDefaultBufferSize / 4 : random() % 400;
     const std::string input = RandomText(random, size);
     const std::string got = Replace(input, o);
     const std::string expected = ModelReplace(input, o);

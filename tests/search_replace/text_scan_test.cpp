@@ -74,6 +74,38 @@ TEST(LineScanner, AgreesWithReadLineOnRandomTexts) {
   }
 }
 
+// What Buffered() showed stays where it was, byte for byte, as long as Fills() is the same.
+TEST(LineScanner, CountsEveryReadThatMayMoveTheBuffer) {
+  std::mt19937 random(3);
+  const std::string alphabet = "abc\r\n";
+  for (int round = 0; round < 100; ++round) {
+    std::string input;
+    for (std::size_t i = 0, n = random() % 200; i < n; ++i) {
+      input += alphabet[random() % alphabet.size()];
+    }
+    SCOPED_TRACE(::testing::PrintToString(input));
+    for (std::size_t chunk : {1, 2, 7}) {
+      auto reader = ReaderOver(input, 3);
+      LineScanner scanner(*reader, chunk);
+      std::string_view line;
+      std::uint64_t fills = scanner.Fills();
+      std::string_view seen = scanner.Buffered();
+      std::string seenBytes(seen);
+      while (scanner.Next(line)) {
+        if (scanner.Fills() == fills) {
+          ASSERT_EQ(scanner.Buffered().data(), seen.data());
+          ASSERT_EQ(scanner.Buffered().substr(0, seenBytes.size()), seenBytes);
+        }
+        fills = scanner.Fills();
+        seen = scanner.Buffered();
+        seenBytes.assign(seen);
+        ASSERT_GE(line.data(), seen.data());
+        ASSERT_LE(line.data() + line.size(), seen.data() + seen.size());
+      }
+    }
+  }
+}
+
 TEST(ByteSet, FindsTheFirstMember) {
   std::mt19937 random(3);
   for (int members : {0, 1, 2, 3, 4, 5, 40}) {
