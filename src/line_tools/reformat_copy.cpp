@@ -98,24 +98,45 @@ class Reformatter {
     lineEnded = false;
     if (!straight_ || PendingSize() > 0) return 0;
     const std::size_t end = FindControl(bytes, n);
+    // Kept in locals: the stores through char pointers would make the members round trips.
+    char* const copy = out_.data();
+    std::size_t used = used_;
+    std::int64_t lines = 0;
+    auto writeLine = [&](const char* text, std::size_t length) {
+      CopyWhole(copy + used, text, length);
+      used += length;
+      copy[used] = '\r';
+      copy[used + 1] = '\n';
+      used += 2;
+      ++lines;
+      if (used >= kBlock) {
+        used_ = lineStart_ = textStart_ = used;
+        FlushBlocks();
+        used = used_;
+      }
+    };
+    const std::size_t width = width_;
     std::size_t start = 0;
     std::size_t marked = 0;  // break characters before it were passed over by a break
-    while (end - start > width_) {
-      std::size_t cut = LastBreak(bytes + start, std::max(marked, start) - start);
-      if (cut < 10 || options_.spaceMode == 2) cut = width_;
-      WriteStraightLine(bytes + start, cut);
-      marked = start + width_ + 1;
+    while (end - start > width) {
+      std::size_t cut = FindLastBreak(bytes + start, std::max(marked, start) - start, width);
+      if (cut < 10 || options_.spaceMode == 2) cut = width;
+      writeLine(bytes + start, cut);
+      marked = start + width + 1;
       start += cut;
     }
     const std::size_t rest = end - start;
     std::size_t after = end;
     if (after < n && bytes[after] == '\r') ++after;
-    if (after < n && bytes[after] == '\n') {
-      WriteStraightLine(bytes + start, rest);
+    const bool ended = after < n && bytes[after] == '\n';
+    if (ended) writeLine(bytes + start, rest);
+    written_ += lines;
+    used_ = lineStart_ = textStart_ = used;
+    if (ended) {
       lineEnded = true;
       return after + 1;
     }
-    std::memcpy(Text(), bytes + start, rest);
+    std::memcpy(copy + used, bytes + start, rest);
     used_ += rest;
     unmarked_ = std::max(marked, start) - start;
     return end;
@@ -179,23 +200,6 @@ class Reformatter {
     std::memcpy(out_.data() + used_, bytes, run);
     used_ += run;
     return run;
-  }
-
-  // The break position for text that overflows the width: after the last break character
-  // from text[from] to text[width - 1], or 0.
-  std::size_t LastBreak(const char* text, std::size_t from) const {
-    return FindLastBreak(text, from, width_);
-  }
-
-  // A whole line without prefix from the start of the pending line, with CR LF.
-  void WriteStraightLine(const char* text, std::size_t n) {
-    CopyWhole(out_.data() + used_, text, n);
-    used_ += n;
-    Append('\r');
-    Append('\n');
-    ++written_;
-    lineStart_ = textStart_ = used_;
-    FlushBlocks();
   }
 
   std::size_t PendingSize() const { return used_ - textStart_; }
