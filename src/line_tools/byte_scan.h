@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace qv {
@@ -103,34 +103,67 @@ inline std::size_t FindControlPlain(const char* bytes, std::size_t n) {
   return i;
 }
 
-// The index of the first code below 32 in bytes[0, n), or n. Reads 128 bytes at a time, which
-// holds the end of most text lines, so that finding it takes no branch that depends on where
-// it is: bytes must stay readable 127 bytes beyond n.
-inline std::size_t FindControl(const char* bytes, std::size_t n) {
-#if defined(__SSE2__)
+namespace byte_scan_detail {
+
+// The first set bit of two masks of 64 bits, one bit a byte, picked without a branch (whether a
+// line ends in the first half of a window is not foreseeable); requires first | second != 0.
+inline std::size_t FirstOfTwo(std::uint64_t first, std::uint64_t second) {
+  const std::uint64_t inSecond = std::uint64_t{0} - std::uint64_t{first == 0};
+  const std::uint64_t half = (first & ~inSecond) | (second & inSecond);
+  return (inSecond & 64) + static_cast<std::size_t>(__builtin_ctzll(half));
+}
+
+#if defined(__x86_64__)
+// The codes below 32 among 64 bytes, one bit a byte.
+inline std::uint64_t ControlMask(const char* at) {
   const __m128i highBits = _mm_set1_epi8(static_cast<char>(0xE0));
-  auto controls = [&](const char* at) {
-    std::uint64_t mask = 0;
-    for (int k = 0; k < 4; ++k) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
-      const __m128i control = _mm_cmpeq_epi8(_mm_and_si128(v, highBits), _mm_setzero_si128());
-      mask |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(control)))
-              << (16 * k);
-    }
-    return mask;
-  };
+  std::uint64_t mask = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+    const __m128i control = _mm_cmpeq_epi8(_mm_and_si128(v, highBits), _mm_setzero_si128());
+    mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(control))} << (16 * k);
+  }
+  return mask;
+}
+
+__attribute__((target("avx2"))) inline std::uint64_t ControlMask32(const char* at) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  const __m256i control = _mm256_cmpeq_epi8(
+      _mm256_and_si256(v, _mm256_set1_epi8(static_cast<char>(0xE0))), _mm256_setzero_si256());
+  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(control))};
+}
+
+__attribute__((target("avx2"))) inline std::uint64_t ControlMaskWide(const char* at) {
+  return ControlMask32(at) | ControlMask32(at + 32) << 32;
+}
+
+template <std::uint64_t (*kMask)(const char*)>
+inline std::size_t FindControlBy(const char* bytes, std::size_t n) {
   for (std::size_t i = 0; i < n; i += 128) {
-    const std::uint64_t first = controls(bytes + i);
-    const std::uint64_t second = controls(bytes + i + 64);
-    if ((first | second) == 0) continue;
-    // Picked rather than branched on: whether the end lies in the first half is not foreseeable.
-    const std::uint64_t inSecond = std::uint64_t{0} - std::uint64_t{first == 0};
-    const std::uint64_t half = (first & ~inSecond) | (second & inSecond);
-    const std::size_t offset = inSecond & 64;
-    const std::size_t at = offset + static_cast<std::size_t>(__builtin_ctzll(half));
-    return std::min(n, i + at);
+    const std::uint64_t first = kMask(bytes + i);
+    const std::uint64_t second = kMask(bytes + i + 64);
+    if ((first | second) != 0) return std::min(n, i + FirstOfTwo(first, second));
   }
   return n;
+}
+
+__attribute__((target("avx2"))) inline std::size_t FindControlWide(const char* bytes,
+                                                                   std::size_t n) {
+  return FindControlBy<ControlMaskWide>(bytes, n);
+}
+#endif
+
+}  // namespace byte_scan_detail
+
+// The index of the first code below 32 in bytes[0, n), or n. Reads 128 bytes at a time, which
+// holds the end of most text lines, so that finding it takes no branch that depends on where
+// it is: bytes must stay readable 127 bytes beyond n. wideVectors: vectors of 32 bytes where the
+// processor has them (false: of 16, for tests).
+inline std::size_t FindControl(const char* bytes, std::size_t n, bool wideVectors = true) {
+#if defined(__x86_64__)
+  static const bool kWide = __builtin_cpu_supports("avx2");
+  if (kWide && wideVectors) return byte_scan_detail::FindControlWide(bytes, n);
+  return byte_scan_detail::FindControlBy<byte_scan_detail::ControlMask>(bytes, n);
 #else
   return FindControlPlain(bytes, n);
 #endif

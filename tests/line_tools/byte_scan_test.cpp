@@ -57,6 +57,7 @@ TEST(ByteScan, VectorScansFindWhatByteByByteScansFind) {
         SCOPED_TRACE(buffer.name + " at " + std::to_string(at) + ", " + std::to_string(n));
         const char* p = b.data() + at;
         ASSERT_EQ(FindControl(p, n), FindControlPlain(p, n));
+        ASSERT_EQ(FindControl(p, n, false), FindControlPlain(p, n));
         std::string out(n + kSlack, '#');
         const std::size_t copied = CopyPrintable(p, n, out.data());
         ASSERT_EQ(copied, FindControlPlain(p, n));
