@@ -89,15 +89,15 @@ class Reformatter {
     UpdatePrefix(1);
   }
 
-  // From the start of an output line without numbers, a line of bytes from 32 on (or an empty
-  // one) is written straight from bytes (at most n): broken where it overflows, up to its LF
-  // or CR LF, or up to another control code, where the rest becomes the pending text. Returns the
-  // bytes taken (0: none) and sets lineEnded when the line end was taken too. bytes must stay
-  // readable 127 bytes beyond n.
-  std::size_t WriteStraight(const char* bytes, std::size_t n, bool& lineEnded) {
-    lineEnded = false;
+  // From the start of an output line without numbers, lines of bytes from 32 on (or empty ones)
+  // are written straight from bytes (at most n): broken where they overflow, up to their LF or
+  // CR LF, as long as fewer than budget lines have ended, and the last one up to another
+  // control code, where its rest becomes the pending text. Returns the bytes taken (0: none)
+  // and sets linesEnded to the LFs taken. bytes must stay readable 127 bytes beyond n.
+  std::size_t WriteStraight(const char* bytes, std::size_t n, std::int64_t budget,
+                            std::int64_t& linesEnded) {
+    linesEnded = 0;
     if (!straight_ || PendingSize() > 0) return 0;
-    const std::size_t end = FindControl(bytes, n);
     // Kept in locals: the stores through char pointers would make the members round trips.
     char* const copy = out_.data();
     std::size_t used = used_;
@@ -116,30 +116,39 @@ class Reformatter {
       }
     };
     const std::size_t width = width_;
-    std::size_t start = 0;
-    std::size_t marked = 0;  // break characters before it were passed over by a break
-    while (end - start > width) {
-      std::size_t cut = FindLastBreak(bytes + start, std::max(marked, start) - start, width);
-      if (cut < 10 || options_.spaceMode == 2) cut = width;
-      writeLine(bytes + start, cut);
-      marked = start + width + 1;
-      start += cut;
+    const bool divide = options_.spaceMode == 2;
+    std::size_t taken = 0;
+    while (linesEnded < budget) {
+      const char* line = bytes + taken;
+      const std::size_t end = FindControl(line, n - taken);
+      std::size_t start = 0;
+      std::size_t marked = 0;  // break characters before it were passed over by a break
+      while (end - start > width) {
+        std::size_t cut = FindLastBreak(line + start, std::max(marked, start) - start, width);
+        if (cut < 10 || divide) cut = width;
+        writeLine(line + start, cut);
+        marked = start + width + 1;
+        start += cut;
+      }
+      const std::size_t rest = end - start;
+      std::size_t after = taken + end;
+      if (after < n && bytes[after] == '\r') ++after;
+      if (after < n && bytes[after] == '\n') {
+        writeLine(line + start, rest);
+        ++linesEnded;
+        taken = after + 1;
+        continue;
+      }
+      std::memcpy(copy + used, line + start, rest);
+      unmarked_ = std::max(marked, start) - start;
+      written_ += lines;
+      lineStart_ = textStart_ = used;
+      used_ = used + rest;
+      return taken + end;
     }
-    const std::size_t rest = end - start;
-    std::size_t after = end;
-    if (after < n && bytes[after] == '\r') ++after;
-    const bool ended = after < n && bytes[after] == '\n';
-    if (ended) writeLine(bytes + start, rest);
     written_ += lines;
     used_ = lineStart_ = textStart_ = used;
-    if (ended) {
-      lineEnded = true;
-      return after + 1;
-    }
-    std::memcpy(copy + used, bytes + start, rest);
-    used_ += rest;
-    unmarked_ = std::max(marked, start) - start;
-    return end;
+    return taken;
   }
 
   // Appends the longest run at the start of bytes (at most n) that is appended as it stands,
@@ -459,7 +468,7 @@ ReformatCopyResult RunReformatCopy(const ReformatCopyOptions& options, ByteReade
   // Room for the vector reads beyond the bytes read.
   const auto buffer = std::make_unique<char[]>(chunk + kReadSlack);
   bool stop = counter > last;
-  bool lineEnded = false;
+  std::int64_t linesEnded = 0;
   while (!stop) {
     const std::size_t n = source.Read(buffer.get(), chunk);
     if (n == 0) break;
@@ -469,13 +478,12 @@ ReformatCopyResult RunReformatCopy(const ReformatCopyOptions& options, ByteReade
       if (counter < options.firstLine) {
         while (i < n && !IsSourceLineEnd(static_cast<std::uint8_t>(bytes[i]))) ++i;
         if (i == n) break;
-      } else if (const std::size_t taken = formatter.WriteStraight(bytes + i, n - i, lineEnded);
+      } else if (const std::size_t taken =
+                     formatter.WriteStraight(bytes + i, n - i, last - counter + 1, linesEnded);
                  taken > 0) {
         i += taken;
-        if (lineEnded) {
-          ++counter;
-          stop = counter > last;
-        }
+        counter += linesEnded;
+        stop = counter > last;
         continue;
       } else if (const std::size_t run = formatter.AppendRun(bytes + i, n - i); run > 0) {
         i += run;
