@@ -159,7 +159,8 @@ class ListOutput {
       : sink_(sink), flushAt_(flushAt), buffer_(flushAt + kOverrun + 64) {}
 
   void BeginLine() { lineStart_ = used_; }
-  void Append(std::string_view bytes) {
+  // Inline, as it runs twice for every hit; growing is the rare case.
+  [[gnu::always_inline]] void Append(std::string_view bytes) {
     const std::size_t n = bytes.size();
     if (buffer_.size() - used_ < n + kOverrun + 2) Grow(n);
     char* to = buffer_.data() + used_;
@@ -186,7 +187,7 @@ class ListOutput {
   }
 
  private:
-  void Grow(std::size_t n) {
+  [[gnu::noinline]] void Grow(std::size_t n) {
     buffer_.resize(std::max(2 * buffer_.size(), used_ + n + 2 * kOverrun));
   }
 
