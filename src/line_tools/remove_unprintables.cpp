@@ -156,9 +156,18 @@ class ListingWriter {
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     const __m256i eofSign = _mm256_set1_epi8(26);
     const __m256i carriageReturn = _mm256_set1_epi8(13);
+    // Kept in locals: the stores through char pointers would make the members round trips.
+    char* const base = out_.data();
+    char* out = base + used_;
+    std::size_t gap = static_cast<std::size_t>(gap_);
+    std::int64_t lines = 0;
     std::size_t i = 0;
     for (; i + 32 <= n; i += 32) {
-      if (used_ >= kFlushAt) Flush();
+      if (out - base >= static_cast<std::ptrdiff_t>(kFlushAt)) {
+        used_ = static_cast<std::size_t>(out - base);
+        Flush();
+        out = base + used_;
+      }
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
       const __m256i low = _mm256_shuffle_epi8(lowTable, _mm256_and_si256(v, nibble));
       const __m256i high =
@@ -168,19 +177,23 @@ class ListingWriter {
       const auto kept = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(dropped));
       const auto eof =
           static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, eofSign)));
-      const auto cr =
-          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, carriageReturn)));
+      lines += __builtin_popcount(
+          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, carriageReturn))));
       if (kept == ~0u && eof == 0) {
-        WriteMarker();
-        lines_ += __builtin_popcount(cr);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out_.data() + used_), v);
-        used_ += 32;
+        std::memcpy(out, kMarkers[gap], 4);
+        out += kMarkerLength[gap];
+        gap = 0;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
+        out += 32;
       } else if (kept == 0) {
-        gap_ = 4;
+        gap = 4;
       } else {
-        AddGroups(bytes + i, kept, eof, cr);
+        out = AddGroups(bytes + i, kept, eof, out, gap);
       }
     }
+    used_ = static_cast<std::size_t>(out - base);
+    gap_ = static_cast<int>(gap);
+    lines_ += lines;
     return i;
   }
 
@@ -198,31 +211,27 @@ class ListingWriter {
     return out;
   }
 
-  // The 4 groups of 8 bytes of a mixed vector with their masks of kept bytes, EOF signs and
-  // CRs.
-  __attribute__((target("avx2,popcnt"))) void AddGroups(const char* bytes, std::uint32_t kept,
-                                                        std::uint32_t eof, std::uint32_t cr) {
+  // The 4 groups of 8 bytes of a mixed vector with their masks of kept bytes and EOF signs,
+  // written at out after the gap carried in; returns the end of the copy and updates gap.
+  __attribute__((target("avx2,popcnt"))) static char* AddGroups(const char* bytes,
+                                                                std::uint32_t kept,
+                                                                std::uint32_t eof, char* out,
+                                                                std::size_t& gap) {
     const __m128i markers = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, ' ', '_', 0, 0, 0, 0, 0, 0);
-    // Kept in locals: the stores through char pointers would make the members round trips.
-    char* out = out_.data() + used_;
-    std::size_t gap = static_cast<std::size_t>(gap_);
-    int lines = 0;
-    for (int g = 0; g < 4; ++g, bytes += 8, kept >>= 8, eof >>= 8, cr >>= 8) {
-      lines += __builtin_popcount(cr & 0xFF);
-      const std::size_t mask = kept & 0xFF;
+#pragma GCC unroll 4
+    for (int g = 0; g < 4; ++g) {
+      const std::size_t mask = (kept >> (8 * g)) & 0xFF;
       const std::size_t entry = gap * 256 + mask;
       const __m128i group =
-          _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)), markers);
+          _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + 8 * g)), markers);
       const __m128i lanes =
           _mm_load_si128(reinterpret_cast<const __m128i*>(kGroupTables.shuffle[entry].data()));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(group, lanes));
       const std::size_t length = kGroupTables.length[entry];
-      out = (eof & 0xFF) != 0 ? ExpandEofSigns(out, length) : out + length;
+      out = ((eof >> (8 * g)) & 0xFF) != 0 ? ExpandEofSigns(out, length) : out + length;
       gap = kGroupTables.gapAfter[mask];
     }
-    used_ = static_cast<std::size_t>(out - out_.data());
-    gap_ = static_cast<int>(gap);
-    lines_ += lines;
+    return out;
   }
 #endif
 
