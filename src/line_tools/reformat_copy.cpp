@@ -373,7 +373,8 @@ class Reformatter {
   // starts empty behind it.
   void WriteLine(std::string_view prefix) {
     if (prefix.size() != prefixRoom_) MoveText(lineStart_ + prefix.size());
-    std::memcpy(out_.data() + lineStart_, prefix.data(), prefix.size());
+    // An empty view may hold no pointer at all.
+    if (!prefix.empty()) std::memcpy(out_.data() + lineStart_, prefix.data(), prefix.size());
     Append('\r');
     Append('\n');
     ++written_;

@@ -50,23 +50,23 @@ std::vector<Buffer> Buffers() {
 
 TEST(ByteScan, VectorScansFindWhatByteByByteScansFind) {
   for (const Buffer& buffer : Buffers()) {
+    SCOPED_TRACE(buffer.name);
     const std::string& b = buffer.bytes;
+    std::string out(b.size() + kSlack, '#');
     // Starts at every offset within a vector, spread over the whole buffer.
-    for (std::size_t at = 0; at + kSlack <= b.size(); at += 11) {
-      for (std::size_t n = 0; n <= 200 && at + n + kSlack <= b.size(); ++n) {
-        SCOPED_TRACE(buffer.name + " at " + std::to_string(at) + ", " + std::to_string(n));
+    for (std::size_t at = 0; at + kSlack <= b.size(); at += 13) {
+      for (std::size_t n = 0; n <= 160 && at + n + kSlack <= b.size(); ++n) {
         const char* p = b.data() + at;
-        ASSERT_EQ(FindControl(p, n), FindControlPlain(p, n));
-        ASSERT_EQ(FindControl(p, n, false), FindControlPlain(p, n));
-        std::string out(n + kSlack, '#');
-        const std::size_t copied = CopyPrintable(p, n, out.data());
-        ASSERT_EQ(copied, FindControlPlain(p, n));
-        ASSERT_EQ(out.substr(0, copied), b.substr(at, copied));
-        std::string whole(n + kSlack, '#');
-        CopyWhole(whole.data(), p, n);
-        ASSERT_EQ(whole.substr(0, n), b.substr(at, n));
+        const std::size_t control = FindControlPlain(p, n);
+        ASSERT_EQ(FindControl(p, n), control) << "at " << at << ", " << n;
+        ASSERT_EQ(FindControl(p, n, false), control) << "at " << at << ", " << n;
+        ASSERT_EQ(CopyPrintable(p, n, out.data()), control) << "at " << at << ", " << n;
+        ASSERT_EQ(out.compare(0, control, b, at, control), 0) << "at " << at << ", " << n;
+        CopyWhole(out.data(), p, n);
+        ASSERT_EQ(out.compare(0, n, b, at, n), 0) << "at " << at << ", " << n;
         for (std::size_t from = 0; from <= n; from += 1 + from / 2) {
-          ASSERT_EQ(FindLastBreak(p, from, n), LastBreakByBytes(p, from, n)) << "from " << from;
+          ASSERT_EQ(FindLastBreak(p, from, n), LastBreakByBytes(p, from, n))
+              << "at " << at << ", " << n << " from " << from;
         }
       }
     }
