@@ -1,6 +1,7 @@
-// Fast scans over byte buffers for the engines of the file output: counting a byte and finding
-// the first byte outside a range, 16 bytes at a time (the compiler's vector extension, which
-// every target lowers to its own instructions).
+// Fast scans over byte buffers for the engines of the file output: counting a byte, finding the
+// first byte outside a range or below 32, the last break character, copying runs. Most work 16
+// bytes at a time (the compiler's vector extension, which every target lowers to its own
+// instructions); the line end scan takes 32 where the processor has AVX2.
 #pragma once
 
 #include <algorithm>
@@ -92,19 +93,6 @@ struct Halves {
   }
 };
 
-inline Vector IsControl(Vector v) { return (v & 0xE0) == 0; }
-
-}  // namespace byte_scan_detail
-
-// The index of the first code below 32 in bytes[0, n), or n, byte by byte.
-inline std::size_t FindControlPlain(const char* bytes, std::size_t n) {
-  std::size_t i = 0;
-  while (i < n && (static_cast<std::uint8_t>(bytes[i]) & 0xE0) != 0) ++i;
-  return i;
-}
-
-namespace byte_scan_detail {
-
 // The first set bit of two masks of 64 bits, one bit a byte, picked without a branch (whether a
 // line ends in the first half of a window is not foreseeable); requires first | second != 0.
 inline std::size_t FirstOfTwo(std::uint64_t first, std::uint64_t second) {
@@ -154,6 +142,13 @@ __attribute__((target("avx2"))) inline std::size_t FindControlWide(const char* b
 #endif
 
 }  // namespace byte_scan_detail
+
+// The index of the first code below 32 in bytes[0, n), or n, byte by byte.
+inline std::size_t FindControlPlain(const char* bytes, std::size_t n) {
+  std::size_t i = 0;
+  while (i < n && (static_cast<std::uint8_t>(bytes[i]) & 0xE0) != 0) ++i;
+  return i;
+}
 
 // The index of the first code below 32 in bytes[0, n), or n. Reads 128 bytes at a time, which
 // holds the end of most text lines, so that finding it takes no branch that depends on where
@@ -213,18 +208,13 @@ inline std::size_t FindLastBreak(const char* text, std::size_t from, std::size_t
 // when there is none). Whole vectors are read and written: bytes and out must stay readable
 // and writable 15 bytes beyond n; out holds garbage after the count.
 inline std::size_t CopyPrintable(const char* bytes, std::size_t n, char* out) {
-  using Vector = std::uint8_t __attribute__((vector_size(16)));
+  using namespace byte_scan_detail;
   for (std::size_t i = 0; i < n; i += 16) {
-    Vector v;
-    std::memcpy(&v, bytes + i, 16);
+    const Vector v = Load(bytes + i);
     std::memcpy(out + i, &v, 16);
-    const Vector control = (v & 0xE0) == 0;
-    std::uint64_t halves[2];
-    std::memcpy(halves, &control, 16);
-    if ((halves[0] | halves[1]) == 0) continue;
-    const std::size_t lane =
-        halves[0] != 0 ? __builtin_ctzll(halves[0]) / 8 : 8 + __builtin_ctzll(halves[1]) / 8;
-    return std::min(n, i + lane);
+    if (const Halves control((v & 0xE0) == 0); control.Any()) {
+      return std::min(n, i + control.First());
+    }
   }
   return n;
 }
