@@ -135,8 +135,9 @@ inline std::size_t FindControlBy(const char* bytes, std::size_t n) {
   return n;
 }
 
-__attribute__((target("avx2"))) inline std::size_t FindControlWide(const char* bytes,
-                                                                   std::size_t n) {
+// Flattened: the masks can be inlined only into a caller that has AVX2 too.
+__attribute__((target("avx2"), flatten)) inline std::size_t FindControlWide(const char* bytes,
+                                                                            std::size_t n) {
   return FindControlBy<ControlMaskWide>(bytes, n);
 }
 #endif
