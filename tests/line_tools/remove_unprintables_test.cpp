@@ -203,7 +203,7 @@ TEST(RemoveUnprintables, ListingModeAgreesWithTheModel) {
     if (round % 5 == 0) input += std::string(40, 'x') + std::string(7, '\0');
     SCOPED_TRACE("round " + std::to_string(round));
     RemoveUnprintablesOptions options = Listing();
-    options.wideVectors = round % 2 == 0;
+    options.wideVectors = round / kBufferSizes.size() % 2 == 0;
     EXPECT_EQ(Clean(input, options, kBufferSizes[round % kBufferSizes.size()]),
               ListingModel(input));
   }
