@@ -1,7 +1,7 @@
 // Fast scans over byte buffers for the engines of the file output: counting a byte, finding the
-// first byte outside a range or below 32, the last break character, copying runs. Most work 16
-// bytes at a time (the compiler's vector extension, which every target lowers to its own
-// instructions); the line end scan takes 32 where the processor has AVX2.
+// first byte outside a range, marking the codes below 32, finding the last break character,
+// copying runs. Most work 16 bytes at a time (the compiler's vector extension, which every
+// target lowers to its own instructions); the marking takes 32 where the processor has AVX2.
 #pragma once
 
 #include <algorithm>
@@ -93,14 +93,6 @@ struct Halves {
   }
 };
 
-// The first set bit of two masks of 64 bits, one bit a byte, picked without a branch (whether a
-// line ends in the first half of a window is not foreseeable); requires first | second != 0.
-inline std::size_t FirstOfTwo(std::uint64_t first, std::uint64_t second) {
-  const std::uint64_t inSecond = std::uint64_t{0} - std::uint64_t{first == 0};
-  const std::uint64_t half = (first & ~inSecond) | (second & inSecond);
-  return (inSecond & 64) + static_cast<std::size_t>(__builtin_ctzll(half));
-}
-
 #if defined(__x86_64__)
 // The codes below 32 among 64 bytes, one bit a byte.
 inline std::uint64_t ControlMask(const char* at) {
@@ -124,21 +116,29 @@ __attribute__((target("avx2"))) inline std::uint64_t ControlMask32(const char* a
 __attribute__((target("avx2"))) inline std::uint64_t ControlMaskWide(const char* at) {
   return ControlMask32(at) | ControlMask32(at + 32) << 32;
 }
+#else
+inline std::uint64_t ControlMask(const char* at) {
+  std::uint64_t mask = 0;
+  for (int k = 0; k < 64; ++k) {
+    mask |= std::uint64_t{(static_cast<std::uint8_t>(at[k]) & 0xE0) == 0} << k;
+  }
+  return mask;
+}
+#endif
 
 template <std::uint64_t (*kMask)(const char*)>
-inline std::size_t FindControlBy(const char* bytes, std::size_t n) {
-  for (std::size_t i = 0; i < n; i += 128) {
-    const std::uint64_t first = kMask(bytes + i);
-    const std::uint64_t second = kMask(bytes + i + 64);
-    if ((first | second) != 0) return std::min(n, i + FirstOfTwo(first, second));
-  }
-  return n;
+inline void MarkControlsBy(const char* bytes, std::size_t n, std::uint64_t* bits) {
+  for (std::size_t k = 0; k <= n / 64; ++k) bits[k] = kMask(bytes + 64 * k);
+  // Marks beyond the end, from whatever follows the bytes, are never reached.
+  bits[n / 64] |= std::uint64_t{1} << (n % 64);
 }
 
+#if defined(__x86_64__)
 // Flattened: the masks can be inlined only into a caller that has AVX2 too.
-__attribute__((target("avx2"), flatten)) inline std::size_t FindControlWide(const char* bytes,
-                                                                            std::size_t n) {
-  return FindControlBy<ControlMaskWide>(bytes, n);
+__attribute__((target("avx2"), flatten)) inline void MarkControlsWide(const char* bytes,
+                                                                      std::size_t n,
+                                                                      std::uint64_t* bits) {
+  MarkControlsBy<ControlMaskWide>(bytes, n, bits);
 }
 #endif
 
@@ -151,18 +151,36 @@ inline std::size_t FindControlPlain(const char* bytes, std::size_t n) {
   return i;
 }
 
-// The index of the first code below 32 in bytes[0, n), or n. Reads 128 bytes at a time, which
-// holds the end of most text lines, so that finding it takes no branch that depends on where
-// it is: bytes must stay readable 127 bytes beyond n. wideVectors: vectors of 32 bytes where the
+// Marks the codes below 32 of bytes[0, n) in bits, one bit a byte, and marks n as the end too;
+// bits must hold n / 64 + 2 words (NextControl reads the last one too). Reads 64 bytes at a
+// time: bytes must stay readable 63 bytes beyond n. wideVectors: vectors of 32 bytes where the
 // processor has them (false: of 16, for tests).
-inline std::size_t FindControl(const char* bytes, std::size_t n, bool wideVectors = true) {
+inline void MarkControls(const char* bytes, std::size_t n, std::uint64_t* bits,
+                         bool wideVectors = true) {
 #if defined(__x86_64__)
   static const bool kWide = __builtin_cpu_supports("avx2");
-  if (kWide && wideVectors) return byte_scan_detail::FindControlWide(bytes, n);
-  return byte_scan_detail::FindControlBy<byte_scan_detail::ControlMask>(bytes, n);
-#else
-  return FindControlPlain(bytes, n);
+  if (kWide && wideVectors) return byte_scan_detail::MarkControlsWide(bytes, n, bits);
 #endif
+  byte_scan_detail::MarkControlsBy<byte_scan_detail::ControlMask>(bytes, n, bits);
+}
+
+// The first position marked by MarkControls at pos or after it (the end at the latest). Two
+// words hold the end of most text lines, so that finding it takes no branch that depends on
+// where it is, and the next line's start depends on the marks alone, not on its bytes.
+inline std::size_t NextControl(const std::uint64_t* bits, std::size_t pos) {
+  const std::size_t k = pos / 64;
+  const std::uint64_t first = bits[k] >> (pos % 64);
+  const std::uint64_t second = bits[k + 1];
+  if ((first | second) != 0) {
+    // Picked rather than branched on: which word holds it is not foreseeable.
+    const std::uint64_t inSecond = std::uint64_t{0} - std::uint64_t{first == 0};
+    const std::uint64_t word = (first & ~inSecond) | (second & inSecond);
+    const std::size_t from = (pos & ~inSecond) | ((64 * (k + 1)) & inSecond);
+    return from + static_cast<std::size_t>(__builtin_ctzll(word));
+  }
+  std::size_t j = k + 2;
+  while (bits[j] == 0) ++j;
+  return 64 * j + static_cast<std::size_t>(__builtin_ctzll(bits[j]));
 }
 
 // Copies n bytes in pieces of 64, the first one whatever n is, which suits text lines: from

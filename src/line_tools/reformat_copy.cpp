@@ -89,12 +89,18 @@ class Reformatter {
     UpdatePrefix(1);
   }
 
+  // Whether lines may go straight from the source to the copy, which needs the source's codes
+  // below 32 marked (MarkControls).
+  bool Straight() const { return straight_; }
+
   // From the start of an output line without numbers, lines of bytes from 32 on (or empty ones)
-  // are written straight from bytes (at most n): broken where they overflow, up to their LF or
+  // are written straight from chunk[from, n): broken where they overflow, up to their LF or
   // CR LF, as long as fewer than budget lines have ended, and the last one up to another
-  // control code, where its rest becomes the pending text. Returns the bytes taken (0: none)
-  // and sets linesEnded to the LFs taken. bytes must stay readable 127 bytes beyond n.
-  std::size_t WriteStraight(const char* bytes, std::size_t n, std::int64_t budget,
+  // control code, where its rest becomes the pending text. controls marks the chunk's codes
+  // below 32. Returns the bytes taken (0: none) and sets linesEnded to the LFs taken. chunk
+  // must stay readable 63 bytes beyond n.
+  std::size_t WriteStraight(const char* chunk, std::size_t from, std::size_t n,
+                            const std::uint64_t* controls, std::int64_t budget,
                             std::int64_t& linesEnded) {
     linesEnded = 0;
     if (!straight_ || PendingSize() > 0) return 0;
@@ -117,10 +123,10 @@ class Reformatter {
     };
     const std::size_t width = width_;
     const bool divide = options_.spaceMode == 2;
-    std::size_t taken = 0;
+    std::size_t pos = from;
     while (linesEnded < budget) {
-      const char* line = bytes + taken;
-      const std::size_t end = FindControl(line, n - taken);
+      const char* line = chunk + pos;
+      const std::size_t end = NextControl(controls, pos) - pos;
       std::size_t start = 0;
       std::size_t marked = 0;  // break characters before it were passed over by a break
       while (end - start > width) {
@@ -131,12 +137,12 @@ class Reformatter {
         start += cut;
       }
       const std::size_t rest = end - start;
-      std::size_t after = taken + end;
-      if (after < n && bytes[after] == '\r') ++after;
-      if (after < n && bytes[after] == '\n') {
+      std::size_t after = pos + end;
+      if (after < n && chunk[after] == '\r') ++after;
+      if (after < n && chunk[after] == '\n') {
         writeLine(line + start, rest);
         ++linesEnded;
-        taken = after + 1;
+        pos = after + 1;
         continue;
       }
       std::memcpy(copy + used, line + start, rest);
@@ -144,11 +150,11 @@ class Reformatter {
       written_ += lines;
       lineStart_ = textStart_ = used;
       used_ = used + rest;
-      return taken + end;
+      return pos + end - from;
     }
     written_ += lines;
     used_ = lineStart_ = textStart_ = used;
-    return taken;
+    return pos - from;
   }
 
   // Appends the longest run at the start of bytes (at most n) that is appended as it stands,
@@ -468,19 +474,21 @@ ReformatCopyResult RunReformatCopy(const ReformatCopyOptions& options, ByteReade
   const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
   // Room for the vector reads beyond the bytes read.
   const auto buffer = std::make_unique<char[]>(chunk + kReadSlack);
+  std::vector<std::uint64_t> controls(chunk / 64 + 2);
   bool stop = counter > last;
   std::int64_t linesEnded = 0;
   while (!stop) {
     const std::size_t n = source.Read(buffer.get(), chunk);
     if (n == 0) break;
     const char* bytes = buffer.get();
+    if (formatter.Straight()) MarkControls(bytes, n, controls.data());
     std::size_t i = 0;
     while (i < n && !stop) {
       if (counter < options.firstLine) {
         while (i < n && !IsSourceLineEnd(static_cast<std::uint8_t>(bytes[i]))) ++i;
         if (i == n) break;
-      } else if (const std::size_t taken =
-                     formatter.WriteStraight(bytes + i, n - i, last - counter + 1, linesEnded);
+      } else if (const std::size_t taken = formatter.WriteStraight(bytes, i, n, controls.data(),
+                                                                   last - counter + 1, linesEnded);
                  taken > 0) {
         i += taken;
         counter += linesEnded;

@@ -58,8 +58,6 @@ TEST(ByteScan, VectorScansFindWhatByteByByteScansFind) {
       for (std::size_t n = 0; n <= 160 && at + n + kSlack <= b.size(); ++n) {
         const char* p = b.data() + at;
         const std::size_t control = FindControlPlain(p, n);
-        ASSERT_EQ(FindControl(p, n), control) << "at " << at << ", " << n;
-        ASSERT_EQ(FindControl(p, n, false), control) << "at " << at << ", " << n;
         ASSERT_EQ(CopyPrintable(p, n, out.data()), control) << "at " << at << ", " << n;
         ASSERT_EQ(out.compare(0, control, b, at, control), 0) << "at " << at << ", " << n;
         CopyWhole(out.data(), p, n);
@@ -67,6 +65,25 @@ TEST(ByteScan, VectorScansFindWhatByteByByteScansFind) {
         for (std::size_t from = 0; from <= n; from += 1 + from / 2) {
           ASSERT_EQ(FindLastBreak(p, from, n), LastBreakByBytes(p, from, n))
               << "at " << at << ", " << n << " from " << from;
+        }
+      }
+    }
+  }
+}
+
+// Every position of chunks of every length, with vectors of both widths: the next mark is the
+// next code below 32, or the chunk's end.
+TEST(ByteScan, MarksLeadToTheNextControlCode) {
+  for (const Buffer& buffer : Buffers()) {
+    SCOPED_TRACE(buffer.name);
+    const std::string& b = buffer.bytes;
+    for (const bool wide : {true, false}) {
+      for (std::size_t n = 0; n + kSlack <= b.size(); n += 1 + n / 3) {
+        std::vector<std::uint64_t> bits(n / 64 + 2, ~0ull);
+        MarkControls(b.data(), n, bits.data(), wide);
+        for (std::size_t pos = 0; pos <= n; ++pos) {
+          ASSERT_EQ(NextControl(bits.data(), pos), pos + FindControlPlain(b.data() + pos, n - pos))
+              << (wide ? "wide" : "narrow") << ", " << n << " at " << pos;
         }
       }
     }
