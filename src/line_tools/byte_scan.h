@@ -144,13 +144,6 @@ __attribute__((target("avx2"), flatten)) inline void MarkControlsWide(const char
 
 }  // namespace byte_scan_detail
 
-// The index of the first code below 32 in bytes[0, n), or n, byte by byte.
-inline std::size_t FindControlPlain(const char* bytes, std::size_t n) {
-  std::size_t i = 0;
-  while (i < n && (static_cast<std::uint8_t>(bytes[i]) & 0xE0) != 0) ++i;
-  return i;
-}
-
 // Marks the codes below 32 of bytes[0, n) in bits, one bit a byte, and marks n as the end too;
 // bits must hold n / 64 + 2 words (NextControl reads the last one too). Reads 64 bytes at a
 // time: bytes must stay readable 63 bytes beyond n. wideVectors: vectors of 32 bytes where the

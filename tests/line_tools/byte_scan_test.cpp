@@ -13,6 +13,12 @@ constexpr std::size_t kSlack = 256;  // beyond the bytes scanned, as the callers
 
 bool IsBreak(char c) { return std::string_view(").,-:;_ }").find(c) != std::string_view::npos; }
 
+std::size_t ControlByBytes(const char* bytes, std::size_t n) {
+  std::size_t i = 0;
+  while (i < n && static_cast<unsigned char>(bytes[i]) >= 32) ++i;
+  return i;
+}
+
 std::size_t LastBreakByBytes(const char* text, std::size_t from, std::size_t to) {
   for (std::size_t i = to; i > from; --i) {
     if (IsBreak(text[i - 1])) return i;
@@ -57,7 +63,7 @@ TEST(ByteScan, VectorScansFindWhatByteByByteScansFind) {
     for (std::size_t at = 0; at + kSlack <= b.size(); at += 13) {
       for (std::size_t n = 0; n <= 160 && at + n + kSlack <= b.size(); ++n) {
         const char* p = b.data() + at;
-        const std::size_t control = FindControlPlain(p, n);
+        const std::size_t control = ControlByBytes(p, n);
         ASSERT_EQ(CopyPrintable(p, n, out.data()), control) << "at " << at << ", " << n;
         ASSERT_EQ(out.compare(0, control, b, at, control), 0) << "at " << at << ", " << n;
         CopyWhole(out.data(), p, n);
@@ -82,7 +88,7 @@ TEST(ByteScan, MarksLeadToTheNextControlCode) {
         std::vector<std::uint64_t> bits(n / 64 + 2, ~0ull);
         MarkControls(b.data(), n, bits.data(), wide);
         for (std::size_t pos = 0; pos <= n; ++pos) {
-          ASSERT_EQ(NextControl(bits.data(), pos), pos + FindControlPlain(b.data() + pos, n - pos))
+          ASSERT_EQ(NextControl(bits.data(), pos), pos + ControlByBytes(b.data() + pos, n - pos))
               << (wide ? "wide" : "narrow") << ", " << n << " at " << pos;
         }
       }
