@@ -12,7 +12,8 @@ namespace {
 #if defined(__x86_64__)
 // tables: per fingerprint byte 64 bytes (low-half table, high-half table), kBytes of them.
 template <int kBytes>
-__attribute__((target("avx2"))) __m256i PassingGroups(const std::uint8_t* tables, const char* at) {
+__attribute__((target("avx2"))) __m256i PassingGroups(const std::uint8_t* tables,
+                                                      const std::uint8_t* at) {
   const __m256i halfByte = _mm256_set1_epi8(0x0F);
   __m256i groups = _mm256_set1_epi8(-1);
   for (int k = 0; k < kBytes; ++k) {
@@ -30,7 +31,8 @@ __attribute__((target("avx2"))) __m256i PassingGroups(const std::uint8_t* tables
 // Bit i: some group of the sets passes at at[i]; setBytes apart in tables.
 template <int kBytes, int kSets>
 __attribute__((target("avx2"))) std::uint32_t PassMask(const std::uint8_t* tables,
-                                                       std::size_t setBytes, const char* at) {
+                                                       std::size_t setBytes,
+                                                       const std::uint8_t* at) {
   __m256i groups = PassingGroups<kBytes>(tables, at);
   if constexpr (kSets == 2) {
     groups = _mm256_or_si256(groups, PassingGroups<kBytes>(tables + setBytes, at));
@@ -40,14 +42,14 @@ __attribute__((target("avx2"))) std::uint32_t PassMask(const std::uint8_t* table
 }
 
 template <int kBytes, int kSets>
-std::uint64_t PassMask64(const std::uint8_t* tables, std::size_t setBytes, const char* at) {
+std::uint64_t PassMask64(const std::uint8_t* tables, std::size_t setBytes, const std::uint8_t* at) {
   return PassMask<kBytes, kSets>(tables, setBytes, at) |
          static_cast<std::uint64_t>(PassMask<kBytes, kSets>(tables, setBytes, at + 32)) << 32;
 }
 
 template <int kSets>
 std::uint64_t PassMask64(int bytes, const std::uint8_t* tables, std::size_t setBytes,
-                         const char* at) {
+                         const std::uint8_t* at) {
   if (bytes == 1) return PassMask64<1, kSets>(tables, setBytes, at);
   if (bytes == 2) return PassMask64<2, kSets>(tables, setBytes, at);
   return PassMask64<3, kSets>(tables, setBytes, at);
@@ -91,7 +93,8 @@ std::optional<FingerprintFilter> FingerprintFilter::Make(const std::vector<std::
 #endif
 }
 
-std::uint64_t FingerprintFilter::Mask(const char* data, std::size_t from, std::size_t n) const {
+std::uint64_t FingerprintFilter::Mask(const std::uint8_t* data, std::size_t from,
+                                      std::size_t n) const {
   std::uint64_t mask = 0;
 #if defined(__x86_64__)
   static_assert(sizeof(Tables) == 64);

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "search_replace/block_cursor.h"
+
 namespace qv {
 
 class FingerprintFilter {
@@ -31,35 +33,11 @@ class FingerprintFilter {
 
   // Bit i: position from + i of data[0, n) passes the filter (none at n or after).
   // Requires: from < n and data[n, n + kSlack) readable.
-  std::uint64_t Mask(const char* data, std::size_t from, std::size_t n) const;
+  std::uint64_t Mask(const std::uint8_t* data, std::size_t from, std::size_t n) const;
 
-  // The candidates of one range in increasing order.
-  class Cursor {
-   public:
-    Cursor(const FingerprintFilter& filter, const char* data, std::size_t n)
-        : filter_(filter), data_(data), n_(n) {}
-    // The first candidate at or after from, or n.
-    std::size_t Next(std::size_t from) {
-      if (from >= block_ && from < block_ + 64) {
-        const std::uint64_t rest = mask_ & (~std::uint64_t{0} << (from - block_));
-        if (rest != 0) return block_ + static_cast<std::size_t>(__builtin_ctzll(rest));
-        from = block_ + 64;
-      }
-      for (; from < n_; from += 64) {
-        block_ = from;
-        mask_ = filter_.Mask(data_, from, n_);
-        if (mask_ != 0) return from + static_cast<std::size_t>(__builtin_ctzll(mask_));
-      }
-      return n_;
-    }
-
-   private:
-    const FingerprintFilter& filter_;
-    const char* data_;
-    std::size_t n_;
-    std::size_t block_ = static_cast<std::size_t>(-1) / 2;  // no block yet
-    std::uint64_t mask_ = 0;
-  };
+  // Made of texts that are not empty: never every position.
+  bool Everywhere() const { return false; }
+  using Cursor = BlockCursor<FingerprintFilter>;
 
  private:
   FingerprintFilter() = default;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "search_replace/block_cursor.h"
+
 namespace qv {
 
 class PatternFilter {
@@ -90,34 +92,7 @@ class StartFilter {
   // Requires: data[n, n + kSlack) readable.
   std::uint64_t Mask(const std::uint8_t* data, std::size_t from, std::size_t n) const;
 
-  // The candidates of one range in increasing order.
-  class Cursor {
-   public:
-    Cursor(const StartFilter& filter, const char* data, std::size_t n)
-        : filter_(filter), data_(reinterpret_cast<const std::uint8_t*>(data)), n_(n) {}
-    // The first candidate at or after from, or n.
-    std::size_t Next(std::size_t from) {
-      if (filter_.everywhere_) return from;
-      if (from >= block_ && from < block_ + 64) {
-        const std::uint64_t rest = mask_ & (~std::uint64_t{0} << (from - block_));
-        if (rest != 0) return block_ + static_cast<std::size_t>(__builtin_ctzll(rest));
-        from = block_ + 64;
-      }
-      for (; from < n_; from += 64) {
-        block_ = from;
-        mask_ = filter_.Mask(data_, from, n_);
-        if (mask_ != 0) return from + static_cast<std::size_t>(__builtin_ctzll(mask_));
-      }
-      return n_;
-    }
-
-   private:
-    const StartFilter& filter_;
-    const std::uint8_t* data_;
-    std::size_t n_;
-    std::size_t block_ = static_cast<std::size_t>(-1) / 2;  // no block yet
-    std::uint64_t mask_ = 0;
-  };
+  using Cursor = BlockCursor<StartFilter>;
 
  private:
   static bool Bit(const std::vector<std::uint64_t>& bits, std::uint32_t i) {
