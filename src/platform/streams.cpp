@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <unordered_set>
 
 #include "platform/errors.h"
@@ -15,14 +16,31 @@ std::unordered_set<Closable*>& OpenFiles() {
   return open;
 }
 
+// Worker threads make streams of their own (output gathered in memory).
+std::mutex& OpenFilesMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 }  // namespace
 
-Closable::Closable() { OpenFiles().insert(this); }
-Closable::~Closable() { OpenFiles().erase(this); }
+Closable::Closable() {
+  const std::lock_guard<std::mutex> lock(OpenFilesMutex());
+  OpenFiles().insert(this);
+}
+
+Closable::~Closable() {
+  const std::lock_guard<std::mutex> lock(OpenFilesMutex());
+  OpenFiles().erase(this);
+}
 
 void CloseAllFiles() {
   // Every file is closed even when one fails to flush; the first failure is raised afterwards.
-  const std::unordered_set<Closable*> open = OpenFiles();
+  std::unordered_set<Closable*> open;
+  {
+    const std::lock_guard<std::mutex> lock(OpenFilesMutex());
+    open = OpenFiles();
+  }
   std::exception_ptr firstFailure;
   for (Closable* file : open) {
     try {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "platform/text_case.h"
 #include "search_replace/list_chunk.h"
+#include "search_replace/ordered_pool.h"
 
 namespace qv {
 namespace {
@@ -73,6 +75,22 @@ class IndexedMatcher {
   std::optional<StartFilter::Cursor> starts_;
 };
 
+// One line to the copy: replaced where the condition holds, else copied as it is.
+template <bool kMapped>
+void ReplaceLine(IndexedMatcher<kMapped>& matcher, const LineCondition& condition,
+                 const ListReplaceOptions& options, std::string_view line,
+                 std::vector<char>& padded, ListOutput& output) {
+  if (!line.empty() && condition.Holds(line)) {
+    const std::string_view work = PrepareLine(line, options.simulate, padded);
+    matcher.Prepare(work);
+    ResolveLine(matcher, work, options.simulate, output);
+  } else {
+    output.BeginLine();
+    output.Append(line);
+    output.EndLine(false, false);
+  }
+}
+
 template <bool kMapped>
 std::int64_t RunIndexed(const ListReplaceOptions& options, const ListChunk& chunk,
                         LineScanner& lines, ListOutput& output, const LineProgress& progress) {
@@ -85,17 +103,80 @@ std::int64_t RunIndexed(const ListReplaceOptions& options, const ListChunk& chun
   while (lines.Next(line)) {
     ++count;
     if (progress) progress(count);
-    if (!line.empty() && condition.Holds(line)) {
-      const std::string_view work = PrepareLine(line, options.simulate, padded);
-      matcher.Prepare(work);
-      ResolveLine(matcher, work, options.simulate, output);
-    } else {
-      output.BeginLine();
-      output.Append(line);
-      output.EndLine(false, false);
-    }
+    ReplaceLine(matcher, condition, options, line, padded, output);
   }
   return count;
+}
+
+// Lines gathered for a worker: their bytes one after the other (the last followed by the
+// scanner's slack, as every scanned line is), where each ends, and their copy.
+struct LineBatch {
+  std::string text;
+  std::vector<std::size_t> ends;
+  std::string copy;
+};
+
+template <bool kMapped>
+void ReplaceBatch(const ListReplaceOptions& options, const ListChunk& chunk, LineBatch& batch) {
+  const CompareMap map = MakeCompareMap(options);
+  IndexedMatcher<kMapped> matcher(chunk, map);
+  const LineCondition condition(options);
+  std::vector<char> padded;
+  auto writer = WriterInto(&batch.copy, kDefaultBufferSize);
+  ListOutput output(*writer);
+  const std::string_view text(batch.text);
+  std::size_t start = 0;
+  for (const std::size_t end : batch.ends) {
+    ReplaceLine(matcher, condition, options, text.substr(start, end - start), padded, output);
+    start = end;
+  }
+  output.Flush();
+  writer->Close();
+}
+
+// RunIndexed with the lines worked on in batches by worker threads. The progress is reported
+// for each line and the copy written in the lines' order, as a batch comes back.
+template <bool kMapped>
+std::int64_t RunIndexedInBatches(const ListReplaceOptions& options, const ListChunk& chunk,
+                                 LineScanner& lines, ByteWriter& sink, unsigned threads,
+                                 const LineProgress& progress) {
+  OrderedPool<LineBatch> pool(threads, [&options, &chunk](LineBatch& batch) {
+    ReplaceBatch<kMapped>(options, chunk, batch);
+  });
+  std::int64_t count = 0;
+  const auto writeOldest = [&] {
+    const LineBatch done = pool.TakeOldest();
+    for (std::size_t i = 0; i < done.ends.size(); ++i) {
+      ++count;
+      if (progress) progress(count);
+    }
+    sink.Write(done.copy);
+  };
+  const auto submit = [&](LineBatch& batch) {
+    batch.text.append(LineScanner::kSlack, ' ');
+    pool.Submit(std::move(batch));
+    batch = LineBatch{};
+  };
+  LineBatch batch;
+  std::string_view line;
+  while (lines.Next(line)) {
+    batch.text.append(line);
+    batch.ends.push_back(batch.text.size());
+    if (batch.text.size() < options.batchBytes) continue;
+    submit(batch);
+    if (pool.InFlight() >= 2 * threads) writeOldest();
+  }
+  if (!batch.ends.empty()) submit(batch);
+  while (pool.InFlight() > 0) writeOldest();
+  return count;
+}
+
+// Worker threads for a source of the given length: none below two batches.
+unsigned ListThreads(const ListReplaceOptions& options, std::uint64_t sourceLength) {
+  unsigned threads = options.threads;
+  if (threads == 0) threads = std::min(std::thread::hardware_concurrency(), kMostListThreads);
+  const std::uint64_t batches = sourceLength / std::max<std::size_t>(options.batchBytes, 1);
+  return batches < 2 ? 1 : static_cast<unsigned>(std::min<std::uint64_t>(threads, batches));
 }
 
 }  // namespace
@@ -238,6 +319,12 @@ std::int64_t RunListReplace(const ListReplaceOptions& options, ByteReader& list,
   const bool more = loader.Fill(first);
   first.Build(!more);
   LineScanner lines(source);
+  const unsigned threads = more ? 1 : ListThreads(options, source.Length());
+  if (threads > 1) {
+    return MapsBytes(options)
+               ? RunIndexedInBatches<true>(options, first, lines, sink, threads, progress)
+               : RunIndexedInBatches<false>(options, first, lines, sink, threads, progress);
+  }
   ListOutput output(sink);
   std::int64_t count;
   if (more) {

@@ -19,6 +19,8 @@ namespace qv {
 inline constexpr std::size_t kListIndexBudget = std::size_t{512} << 20;
 inline constexpr int kSearchTextWidth = 40;
 
+inline constexpr unsigned kMostListThreads = 8;
+
 struct ListReplaceOptions {
   int marker = 0;  // 1-255: this code ends a search text, so its trailing blanks count
   bool caseSensitive = false;
@@ -28,6 +30,10 @@ struct ListReplaceOptions {
   std::size_t indexBudget = kListIndexBudget;           // bytes of list data indexed at one time
   std::size_t streamBlockBytes = std::size_t{4} << 20;  // source bytes per pass of a streamed list
   bool vectorFilter = true;  // a short indexed list is scanned with the vector filter
+  // An indexed list works on batches of lines in this many threads; 0: one per processor (at
+  // most kMostListThreads). A source of fewer than two batches is worked on in one thread.
+  unsigned threads = 0;
+  std::size_t batchBytes = std::size_t{256} << 10;
 };
 
 // One entry of a search list, as views into its line.

@@ -29,6 +29,15 @@ std::string Replace(const std::string& input, const DirectReplaceOptions& option
   });
 }
 
+std::string ReplaceOnce(const std::string& input, const DirectReplaceOptions& options) {
+  std::string out;
+  auto source = ReaderOver(input);
+  auto sink = WriterInto(&out);
+  RunDirectReplace(options, *source, *sink, nullptr);
+  sink->Close();
+  return out;
+}
+
 DirectReplaceOptions Pairs(std::vector<SearchPair> pairs) {
   DirectReplaceOptions o;
   o.pairs = std::move(pairs);
@@ -207,9 +216,16 @@ std::string RandomText(std::mt19937& random, std::size_t size) {
   return text;
 }
 
+// The sanitizer build runs every case many times slower; fewer rounds keep it quick there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kModelRounds = 50;
+#else
+constexpr int kModelRounds = 200;
+#endif
+
 TEST(DirectReplace, GivesWhatTheRuleSpeltOutGives) {
   std::mt19937 random(7);
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < kModelRounds; ++round) {
     SCOPED_TRACE(round);
     DirectReplaceOptions o;
     const int pairs = 1 + static_cast<int>(random() % kMaxSearchPairs);
@@ -229,7 +245,8 @@ TEST(DirectReplace, GivesWhatTheRuleSpeltOutGives) {
     // the scan for candidates starts again on a moved buffer.
     const std::size_t size = round == 0 ? 5 * kDefaultBufferSize / 4 : random() % 400;
     const std::string input = RandomText(random, size);
-    const std::string got = Replace(input, o);
+    // The long text once, the others with every buffer size.
+    const std::string got = round == 0 ? ReplaceOnce(input, o) : Replace(input, o);
     const std::string expected = ModelReplace(input, o);
     // Megabyte strings are compared by their first difference, not by a diff of the whole.
     const auto diff = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());

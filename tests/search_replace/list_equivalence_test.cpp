@@ -190,6 +190,10 @@ TEST(ListReplaceEquivalence, IndexAndStreamGiveTheLiteralResult) {
                  std::to_string(o.simulate) + " condition " +
                  ::testing::PrintToString(o.condition));
     ASSERT_EQ(Engine(list, source, o, 4096), expected) << "filter and trie";
+    o.threads = 3;
+    o.batchBytes = 1 + random.Below(20);
+    ASSERT_EQ(Engine(list, source, o, 4096), expected) << "in batches";
+    o.threads = 1;
     o.vectorFilter = false;
     ASSERT_EQ(Engine(list, source, o, 3), expected) << "two-byte starts";
     o.indexBudget = 1 + random.Below(300);

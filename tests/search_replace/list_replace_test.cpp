@@ -9,6 +9,7 @@
 
 #include "engine_runner.h"
 #include "platform/cp437.h"
+#include "platform/errors.h"
 #include "platform/text_case.h"
 
 namespace qv {
@@ -169,6 +170,40 @@ TEST(ListReplace, LetsTheEscTrapThrough) {
                                     auto list = ReaderOver(Entry("a", "b"));
                                     RunListReplace(Plain(), *list, s, w, p);
                                   });
+}
+
+// Batches worked on in threads: the progress still comes line by line in order, and an Esc
+// trap raised from it ends the run with the workers stopped.
+TEST(ListReplace, ReportsEveryLineInOrderWhenWorkingInBatches) {
+  std::string input;
+  for (int i = 0; i < 200; ++i) input += "a line with an a\r\n";
+  ListReplaceOptions o = Plain();
+  o.threads = 3;
+  o.batchBytes = 50;
+  for (const std::int64_t escAt : {std::int64_t{0}, std::int64_t{1}, std::int64_t{97}}) {
+    SCOPED_TRACE(escAt);
+    std::vector<std::int64_t> reported;
+    std::string out;
+    auto list = ReaderOver(Entry("a", "b"));
+    auto source = ReaderOver(input);
+    auto sink = WriterInto(&out);
+    const LineProgress progress = [&](std::int64_t line) {
+      reported.push_back(line);
+      if (line == escAt) throw EscTrap{};
+    };
+    if (escAt == 0) {
+      EXPECT_EQ(RunListReplace(o, *list, *source, *sink, progress), 200);
+    } else {
+      EXPECT_THROW(RunListReplace(o, *list, *source, *sink, progress), EscTrap);
+    }
+    const std::int64_t lines = escAt == 0 ? 200 : escAt;
+    ASSERT_EQ(reported.size(), static_cast<std::size_t>(lines));
+    for (std::int64_t k = 0; k < lines; ++k) ASSERT_EQ(reported[k], k + 1);
+    sink->Close();
+    if (escAt == 0) {
+      EXPECT_EQ(out, RunList(Entry("a", "b"), input, Plain(), 4096));
+    }
+  }
 }
 
 }  // namespace
