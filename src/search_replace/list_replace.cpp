@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
+#include "platform/processors.h"
 #include "platform/text_case.h"
 #include "search_replace/list_chunk.h"
 #include "search_replace/ordered_pool.h"
@@ -174,7 +174,7 @@ std::int64_t RunIndexedInBatches(const ListReplaceOptions& options, const ListCh
 // Worker threads for a source of the given length: none below two batches.
 unsigned ListThreads(const ListReplaceOptions& options, std::uint64_t sourceLength) {
   unsigned threads = options.threads;
-  if (threads == 0) threads = std::min(std::thread::hardware_concurrency(), kMostListThreads);
+  if (threads == 0) threads = std::min(UsableProcessors(), kMostListThreads);
   const std::uint64_t batches = sourceLength / std::max<std::size_t>(options.batchBytes, 1);
   return batches < 2 ? 1 : static_cast<unsigned>(std::min<std::uint64_t>(threads, batches));
 }
