@@ -292,6 +292,22 @@ class Searcher {
   }
 
 #if defined(__x86_64__)
+  // Bit j: the window of m bytes at at[j] begins with a byte of first and ends with one of
+  // last (forms of each), for 32 windows.
+  __attribute__((target("avx2"))) static std::uint32_t FittingWindows(
+      const __m256i* first, const __m256i* last, std::size_t forms, const char* at, std::size_t m) {
+    const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + m - 1));
+    __m256i a =
+        _mm256_or_si256(_mm256_cmpeq_epi8(head, first[0]), _mm256_cmpeq_epi8(head, first[1]));
+    __m256i b = _mm256_or_si256(_mm256_cmpeq_epi8(tail, last[0]), _mm256_cmpeq_epi8(tail, last[1]));
+    for (std::size_t k = 2; k < forms; ++k) {
+      a = _mm256_or_si256(a, _mm256_cmpeq_epi8(head, first[k]));
+      b = _mm256_or_si256(b, _mm256_cmpeq_epi8(tail, last[k]));
+    }
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(a, b)));
+  }
+
   // 32 windows at a time where the processor has the instructions for it.
   __attribute__((target("avx2"))) std::size_t ScanWideWindows(std::size_t i) {
     const std::size_t m = pattern_.size();
@@ -303,25 +319,19 @@ class Searcher {
     }
     const std::size_t forms = variantCount_ <= 2 ? 2 : kVariantSlots;
     const char* data = buffer_.data();
-    for (; i + m - 1 + 32 <= length_; i += 32) {
-      const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
-      const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + m - 1));
-      __m256i a =
-          _mm256_or_si256(_mm256_cmpeq_epi8(head, first[0]), _mm256_cmpeq_epi8(head, first[1]));
-      __m256i b =
-          _mm256_or_si256(_mm256_cmpeq_epi8(tail, last[0]), _mm256_cmpeq_epi8(tail, last[1]));
-      for (std::size_t k = 2; k < forms; ++k) {
-        a = _mm256_or_si256(a, _mm256_cmpeq_epi8(head, first[k]));
-        b = _mm256_or_si256(b, _mm256_cmpeq_epi8(tail, last[k]));
-      }
-      for (auto lanes = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(a, b)));
-           lanes != 0; lanes &= lanes - 1) {
-        const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(lanes));
+    // Two vectors a round where both fit: one test for 64 windows without a candidate.
+    while (i + m - 1 + 32 <= length_) {
+      const bool two = i + m - 1 + 64 <= length_;
+      std::uint64_t lanes = FittingWindows(first, last, forms, data + i, m);
+      if (two) lanes |= std::uint64_t{FittingWindows(first, last, forms, data + i + 32, m)} << 32;
+      for (; lanes != 0; lanes &= lanes - 1) {
+        const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(lanes));
         if (MatchesAt(at)) {
           next_ = at;
           return kNone;
         }
       }
+      i += two ? 64 : 32;
     }
     return i;
   }
