@@ -108,11 +108,12 @@ std::int64_t RunIndexed(const ListReplaceOptions& options, const ListChunk& chun
   return count;
 }
 
-// Lines gathered for a worker: their bytes one after the other (the last followed by the
-// scanner's slack, as every scanned line is), where each ends, and their copy.
+// A block of whole lines for a worker (followed by the scanner's slack, as every scanned line
+// is), how many lines it held and their copy.
 struct LineBatch {
   std::string text;
-  std::vector<std::size_t> ends;
+  std::size_t length = 0;  // of the block in text
+  std::int64_t lines = 0;
   std::string copy;
 };
 
@@ -122,51 +123,53 @@ void ReplaceBatch(const ListReplaceOptions& options, const ListChunk& chunk, Lin
   IndexedMatcher<kMapped> matcher(chunk, map);
   const LineCondition condition(options);
   std::vector<char> padded;
-  auto writer = WriterInto(&batch.copy, kDefaultBufferSize);
-  ListOutput output(*writer);
-  const std::string_view text(batch.text);
-  std::size_t start = 0;
-  for (const std::size_t end : batch.ends) {
-    ReplaceLine(matcher, condition, options, text.substr(start, end - start), padded, output);
-    start = end;
-  }
+  // Small buffers, as each batch makes its own: they come from the heap, not fresh pages.
+  constexpr std::size_t kPiece = std::size_t{64} << 10;
+  auto writer = WriterInto(&batch.copy, kPiece);
+  ListOutput output(*writer, kPiece);
+  batch.lines = VisitBlockLines(std::string_view(batch.text).substr(0, batch.length),
+                                [&](std::string_view line) {
+                                  ReplaceLine(matcher, condition, options, line, padded, output);
+                                });
   output.Flush();
   writer->Close();
 }
 
-// RunIndexed with the lines worked on in batches by worker threads. The progress is reported
-// for each line and the copy written in the lines' order, as a batch comes back.
+// RunIndexed with blocks of lines worked on by worker threads. The progress is reported for
+// each line and the copy written in the lines' order, as a block comes back; the blocks' buffers
+// are used again.
 template <bool kMapped>
 std::int64_t RunIndexedInBatches(const ListReplaceOptions& options, const ListChunk& chunk,
-                                 LineScanner& lines, ByteWriter& sink, unsigned threads,
+                                 ByteReader& source, ByteWriter& sink, unsigned threads,
                                  const LineProgress& progress) {
   OrderedPool<LineBatch> pool(threads, [&options, &chunk](LineBatch& batch) {
     ReplaceBatch<kMapped>(options, chunk, batch);
   });
+  std::vector<LineBatch> spare;
   std::int64_t count = 0;
   const auto writeOldest = [&] {
-    const LineBatch done = pool.TakeOldest();
-    for (std::size_t i = 0; i < done.ends.size(); ++i) {
+    LineBatch done = pool.TakeOldest();
+    for (std::int64_t i = 0; i < done.lines; ++i) {
       ++count;
       if (progress) progress(count);
     }
     sink.Write(done.copy);
+    done.copy.clear();
+    spare.push_back(std::move(done));
   };
-  const auto submit = [&](LineBatch& batch) {
+  LineBlocks blocks(source, options.batchBytes);
+  for (;;) {
+    LineBatch batch;
+    if (!spare.empty()) {
+      batch = std::move(spare.back());
+      spare.pop_back();
+    }
+    if (!blocks.Next(batch.text)) break;
+    batch.length = batch.text.size();
     batch.text.append(LineScanner::kSlack, ' ');
     pool.Submit(std::move(batch));
-    batch = LineBatch{};
-  };
-  LineBatch batch;
-  std::string_view line;
-  while (lines.Next(line)) {
-    batch.text.append(line);
-    batch.ends.push_back(batch.text.size());
-    if (batch.text.size() < options.batchBytes) continue;
-    submit(batch);
     if (pool.InFlight() >= 2 * threads) writeOldest();
   }
-  if (!batch.ends.empty()) submit(batch);
   while (pool.InFlight() > 0) writeOldest();
   return count;
 }
@@ -318,13 +321,13 @@ std::int64_t RunListReplace(const ListReplaceOptions& options, ByteReader& list,
   ListChunk first(options, 0);
   const bool more = loader.Fill(first);
   first.Build(!more);
-  LineScanner lines(source);
   const unsigned threads = more ? 1 : ListThreads(options, source.Length());
   if (threads > 1) {
     return MapsBytes(options)
-               ? RunIndexedInBatches<true>(options, first, lines, sink, threads, progress)
-               : RunIndexedInBatches<false>(options, first, lines, sink, threads, progress);
+               ? RunIndexedInBatches<true>(options, first, source, sink, threads, progress)
+               : RunIndexedInBatches<false>(options, first, source, sink, threads, progress);
   }
+  LineScanner lines(source);
   ListOutput output(sink);
   std::int64_t count;
   if (more) {

@@ -115,6 +115,39 @@ bool LineScanner::NextFromAnyState(std::string_view& line, bool& control) {
   }
 }
 
+bool LineBlocks::ReadMore(std::string& block) {
+  if (ended_) return false;
+  const std::size_t old = block.size();
+  block.resize(old + blockSize_);
+  const std::size_t got = source_.Read(block.data() + old, blockSize_);
+  block.resize(old + got);
+  if (const void* eof = std::memchr(block.data() + old, 26, got)) {
+    block.resize(static_cast<std::size_t>(static_cast<const char*>(eof) - block.data()));
+    ended_ = true;
+  }
+  if (got == 0) ended_ = true;
+  return !ended_;
+}
+
+bool LineBlocks::Next(std::string& block) {
+  block.swap(rest_);
+  rest_.clear();
+  std::size_t searched = 0;  // block[0, searched) holds no CR with a byte after it
+  while (ReadMore(block) || !ended_) {
+    if (block.size() < blockSize_ && !ended_) continue;
+    // The last CR with a byte after it: that byte tells whether an LF belongs to the line end.
+    for (std::size_t i = block.size() - 1; i-- > searched;) {
+      if (block[i] != '\r') continue;
+      const std::size_t cut = i + 1 + (block[i + 1] == '\n' ? 1 : 0);
+      rest_.assign(block, cut);
+      block.resize(cut);
+      return true;
+    }
+    searched = block.size() - 1;
+  }
+  return !block.empty();
+}
+
 void ByteSet::Add(std::uint8_t byte) {
   if (member_[byte]) return;
   member_[byte] = true;

@@ -92,6 +92,46 @@ class LineScanner {
   bool pendingLf_ = false;  // the last line ended with the buffer's last byte, a CR
 };
 
+// The text of a reader in blocks of whole lines, for work on many lines at once: a block ends
+// after a line end (a CR and the LF right after it) and holds about blockSize bytes or more, the
+// last one ends where the text ends (the physical end or the first code 26, which is dropped).
+// Split a block with VisitBlockLines, by the same rules as LineScanner.
+class LineBlocks {
+ public:
+  LineBlocks(ByteReader& source, std::size_t blockSize)
+      : source_(source), blockSize_(std::max<std::size_t>(blockSize, 1)) {}
+  // The next block into block, its old content replaced; false when the text has ended.
+  bool Next(std::string& block);
+
+ private:
+  // Reads up to blockSize_ more bytes onto block; false at the end of the text.
+  bool ReadMore(std::string& block);
+
+  ByteReader& source_;
+  std::size_t blockSize_;
+  std::string rest_;  // read after the last block's end
+  bool ended_ = false;
+};
+
+// Calls visit(line) for each line of a block, without its line end; a piece after the last
+// line end counts only when it holds something. Returns the number of lines.
+template <class Visit>
+std::int64_t VisitBlockLines(std::string_view block, Visit&& visit) {
+  std::int64_t lines = 0;
+  std::size_t start = 0;
+  while (start < block.size()) {
+    const void* cr = std::memchr(block.data() + start, '\r', block.size() - start);
+    const std::size_t end =
+        cr == nullptr ? block.size()
+                      : static_cast<std::size_t>(static_cast<const char*>(cr) - block.data());
+    visit(block.substr(start, end - start));
+    ++lines;
+    start = end + 1;
+    if (start < block.size() && block[start] == '\n') ++start;
+  }
+  return lines;
+}
+
 // Output gathered in a large buffer and handed to the writer in whole pieces, so that short
 // appends cost no call. Flush() at the end; what is not flushed is dropped.
 class OutputBuffer {

@@ -74,6 +74,36 @@ TEST(LineScanner, AgreesWithReadLineOnRandomTexts) {
   }
 }
 
+std::vector<std::string> BlockLines(const std::string& input, std::size_t blockSize) {
+  std::vector<std::string> lines;
+  auto reader = ReaderOver(input, 3);
+  LineBlocks blocks(*reader, blockSize);
+  std::string block;
+  while (blocks.Next(block)) {
+    EXPECT_FALSE(block.empty());
+    // A block ends after a line end, or with the text.
+    VisitBlockLines(block, [&](std::string_view line) { lines.emplace_back(line); });
+  }
+  EXPECT_FALSE(blocks.Next(block));
+  return lines;
+}
+
+TEST(LineBlocks, HoldWholeLinesByTheLineRules) {
+  std::mt19937 random(5);
+  const std::string alphabet = "ab\r\n \t";
+  for (int round = 0; round < 300; ++round) {
+    std::string input;
+    const int length = static_cast<int>(random() % 80);
+    for (int i = 0; i < length; ++i) {
+      input += random() % 40 == 0 ? '\x1a' : alphabet[random() % alphabet.size()];
+    }
+    SCOPED_TRACE(::testing::PrintToString(input));
+    for (std::size_t size : {1, 2, 7, 64}) {
+      EXPECT_EQ(BlockLines(input, size), ReadLines(input)) << "blocks of " << size;
+    }
+  }
+}
+
 // What Buffered() showed stays where it was, byte for byte, as long as Fills() is the same.
 TEST(LineScanner, CountsEveryReadThatMayMoveTheBuffer) {
   std::mt19937 random(3);
