@@ -216,16 +216,9 @@ std::string RandomText(std::mt19937& random, std::size_t size) {
   return text;
 }
 
-// The sanitizer build runs every case many times slower; fewer rounds keep it quick there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kModelRounds = 50;
-#else
-constexpr int kModelRounds = 200;
-#endif
-
 TEST(DirectReplace, GivesWhatTheRuleSpeltOutGives) {
   std::mt19937 random(7);
-  for (int round = 0; round < kModelRounds; ++round) {
+  for (int round = 0; round < testing::Rounds(200); ++round) {
     SCOPED_TRACE(round);
     DirectReplaceOptions o;
     const int pairs = 1 + static_cast<int>(random() % kMaxSearchPairs);

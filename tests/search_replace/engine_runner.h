@@ -16,6 +16,16 @@ namespace qv::testing {
 
 inline constexpr std::size_t kBufferSizes[] = {1, 2, 7, 4096};
 
+// Rounds of a randomised test: a tenth in the sanitizer build, which runs every case many times
+// slower.
+constexpr int Rounds(int rounds) {
+#if defined(__SANITIZE_ADDRESS__)
+  return rounds / 10;
+#else
+  return rounds;
+#endif
+}
+
 // run(source, sink, progress) with the source over input; returns the output of the largest
 // buffer after checking the smaller ones against it.
 inline std::string RunEngine(

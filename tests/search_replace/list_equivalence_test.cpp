@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "engine_runner.h"
 #include "platform/text_case.h"
 #include "search_replace/list_replace.h"
 
@@ -170,16 +171,9 @@ class RandomTexts {
   std::mt19937 random_;
 };
 
-// The sanitizer build runs every case forty times slower; fewer rounds keep it quick there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kRounds = 300;
-#else
-constexpr int kRounds = 3000;
-#endif
-
 TEST(ListReplaceEquivalence, IndexAndStreamGiveTheLiteralResult) {
   RandomTexts random(2024);
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < testing::Rounds(3000); ++round) {
     const std::string list = random.List();
     const std::string source = random.Source();
     ListReplaceOptions o = random.Options();
