@@ -293,11 +293,20 @@ class Searcher {
 
 #if defined(__x86_64__)
   // Bit j: the window of m bytes at at[j] begins with a byte of first and ends with one of
-  // last (forms of each), for 32 windows.
+  // last (forms of each), for 32 windows. With kCaseBit the bytes are compared with bit 5 set,
+  // against first[0] and last[0] only: a superset of the forms when these differ in that bit.
+  template <bool kCaseBit>
   __attribute__((target("avx2"))) static std::uint32_t FittingWindows(
       const __m256i* first, const __m256i* last, std::size_t forms, const char* at, std::size_t m) {
-    const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + m - 1));
+    __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + m - 1));
+    if constexpr (kCaseBit) {
+      const __m256i bit = _mm256_set1_epi8(0x20);
+      head = _mm256_or_si256(head, bit);
+      tail = _mm256_or_si256(tail, bit);
+      return static_cast<std::uint32_t>(_mm256_movemask_epi8(
+          _mm256_and_si256(_mm256_cmpeq_epi8(head, first[0]), _mm256_cmpeq_epi8(tail, last[0]))));
+    }
     __m256i a =
         _mm256_or_si256(_mm256_cmpeq_epi8(head, first[0]), _mm256_cmpeq_epi8(head, first[1]));
     __m256i b = _mm256_or_si256(_mm256_cmpeq_epi8(tail, last[0]), _mm256_cmpeq_epi8(tail, last[1]));
@@ -308,22 +317,40 @@ class Searcher {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(a, b)));
   }
 
+  // Whether every form of both end bytes differs from the first form at most in bit 5.
+  bool FormsDifferInCaseBit() const {
+    for (std::size_t k = 0; k < kVariantSlots; ++k) {
+      if ((firstVariants_[k] | 0x20) != (firstVariants_[0] | 0x20)) return false;
+      if ((lastVariants_[k] | 0x20) != (lastVariants_[0] | 0x20)) return false;
+    }
+    return true;
+  }
+
   // 32 windows at a time where the processor has the instructions for it.
   __attribute__((target("avx2"))) std::size_t ScanWideWindows(std::size_t i) {
+    return FormsDifferInCaseBit() ? ScanWideWindowsWith<true>(i) : ScanWideWindowsWith<false>(i);
+  }
+
+  template <bool kCaseBit>
+  __attribute__((target("avx2"))) std::size_t ScanWideWindowsWith(std::size_t i) {
     const std::size_t m = pattern_.size();
+    const std::uint8_t bit = kCaseBit ? 0x20 : 0;
     __m256i first[kVariantSlots];
     __m256i last[kVariantSlots];
     for (std::size_t k = 0; k < kVariantSlots; ++k) {
-      first[k] = _mm256_set1_epi8(static_cast<char>(firstVariants_[k]));
-      last[k] = _mm256_set1_epi8(static_cast<char>(lastVariants_[k]));
+      first[k] = _mm256_set1_epi8(static_cast<char>(firstVariants_[k] | bit));
+      last[k] = _mm256_set1_epi8(static_cast<char>(lastVariants_[k] | bit));
     }
     const std::size_t forms = variantCount_ <= 2 ? 2 : kVariantSlots;
     const char* data = buffer_.data();
     // Two vectors a round where both fit: one test for 64 windows without a candidate.
     while (i + m - 1 + 32 <= length_) {
       const bool two = i + m - 1 + 64 <= length_;
-      std::uint64_t lanes = FittingWindows(first, last, forms, data + i, m);
-      if (two) lanes |= std::uint64_t{FittingWindows(first, last, forms, data + i + 32, m)} << 32;
+      std::uint64_t lanes = FittingWindows<kCaseBit>(first, last, forms, data + i, m);
+      if (two) {
+        lanes |= std::uint64_t{FittingWindows<kCaseBit>(first, last, forms, data + i + 32, m)}
+                 << 32;
+      }
       for (; lanes != 0; lanes &= lanes - 1) {
         const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(lanes));
         if (MatchesAt(at)) {
