@@ -23,30 +23,13 @@ LineScanner::LineScanner(ByteReader& source, std::size_t chunkSize)
       chunk_(std::max(std::min<std::uint64_t>(chunkSize, source.Length() + 1), kMinChunk)),
       capacity_(2 * chunk_),
       buffer_(capacity_ + kSlack),
-      controls_(capacity_ / 64 + 1) {}
+      controls_(capacity_ / 64 + 2) {
+  controls_[0] = 1;  // the end, at 0 before the first read
+}
 
 void LineScanner::MarkControls(std::size_t from) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer_.data());
-  for (std::size_t word = from / 64; word * 64 < end_; ++word) {
-    const std::size_t base = word * 64;
-    std::uint64_t bits = 0;
-#if defined(__SSE2__)
-    // The slack after the buffer makes whole words readable; bits past end_ are cleared.
-    const __m128i limit = _mm_set1_epi8(31);
-    for (int part = 0; part < 4; ++part) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + base + 16 * part));
-      const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(x, limit), x);
-      bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(low)))
-              << (16 * part);
-    }
-#else
-    for (std::size_t i = 0; i < 64; ++i) {
-      if (bytes[base + i] < 32) bits |= std::uint64_t{1} << i;
-    }
-#endif
-    if (end_ - base < 64) bits &= (std::uint64_t{1} << (end_ - base)) - 1;
-    controls_[word] = bits;
-  }
+  const std::size_t word = from / 64;
+  qv::MarkControls(buffer_.data() + 64 * word, end_ - 64 * word, controls_.data() + word);
 }
 
 bool LineScanner::Fill() {
@@ -62,17 +45,14 @@ bool LineScanner::Fill() {
     if (capacity_ - end_ < chunk_) {
       capacity_ = end_ + 2 * chunk_;
       buffer_.resize(capacity_ + kSlack);
-      controls_.resize(capacity_ / 64 + 1);
+      controls_.resize(capacity_ / 64 + 2);
     }
   }
   const std::size_t got = source_.Read(buffer_.data() + end_, capacity_ - end_);
-  if (got == 0) {
-    sourceEnded_ = true;
-    return false;
-  }
   end_ += got;
-  MarkControls(from);
-  return true;
+  MarkControls(from);  // also when nothing came: the buffer may have moved
+  if (got == 0) sourceEnded_ = true;
+  return got != 0;
 }
 
 bool LineScanner::NextFromAnyState(std::string_view& line, bool& control) {

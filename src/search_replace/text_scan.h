@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/control_marks.h"
 #include "platform/streams.h"
 
 namespace qv {
@@ -62,27 +63,22 @@ class LineScanner {
   // Moves the unread rest to the front, grows the buffer when the rest fills it, reads more.
   // False when the source had nothing more.
   bool Fill();
-  // Marks the codes below 32 of buffer_[from, end_) in controls_.
-  void MarkControls(std::size_t from);
   // Next for every other case: reads more, ends the text, lines with other control codes.
   bool NextFromAnyState(std::string_view& line, bool& control);
-  // The first index in [from, end_) of a code below 32, or end_.
+  // Marks the codes below 32 of buffer_[from, end_) in controls_ (from from's word on), and the
+  // end.
+  void MarkControls(std::size_t from);
+  // The first index in [from, end_) of a code below 32, or end_. Requires: from <= end_.
   std::size_t NextControl(std::size_t from) const {
-    if (from >= end_) return end_;
-    std::size_t word = from / 64;
-    std::uint64_t bits = controls_[word] & (~std::uint64_t{0} << (from % 64));
-    while (bits == 0) {
-      if (++word * 64 >= end_) return end_;
-      bits = controls_[word];
-    }
-    return word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+    return qv::NextControl(controls_.data(), from);
   }
 
   ByteReader& source_;
   std::size_t chunk_;
   std::size_t capacity_;  // the buffer's bytes for text; kSlack more follow
   std::vector<char> buffer_;
-  // Bit i set: buffer_[i] is below 32. Found once per read, so that a line end costs a bit scan.
+  // Bit i set: buffer_[i] is below 32, or i is end_. Found once per read, so that a line end
+  // costs a bit scan.
   std::vector<std::uint64_t> controls_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
