@@ -158,8 +158,8 @@ int main(int argc, char** argv) {
     qv::SetFrontEnd(frontEnd.get());
     status = RunToEnd(options);
     qv::SetFrontEnd(nullptr);
+    qv::LeaveTerminal(qv::TheScreen());
     frontEnd.reset();
-    qv::RestoreTerminal();
   }
   if (!options.dumpFile.empty()) WriteDump(options.dumpFile);
   return status;

@@ -24,6 +24,8 @@ constexpr int kListRows = 10;
 constexpr int kFileCol = kLeft + 2;
 constexpr int kDirCol = kLeft + 34;
 constexpr int kListWidth = 28;
+constexpr int kFieldCol = kFileCol + 11;
+constexpr std::size_t kFieldShown = 48;
 
 namespace fs = std::filesystem;
 
@@ -64,8 +66,10 @@ class Dialog {
  private:
   void Reload();
   void Draw();
-  void DrawList(int col, const std::vector<ListItem>& items, int top, int selected, bool focus);
-  void DrawField();
+  void DrawList(int col, const std::vector<ListItem>& items, int top, int selected,
+                bool focus) const;
+  void DrawField() const;
+  void PlaceCursor() const;
   void Message(std::string_view text);
   bool TakeTypedName(FileOpenResult& result);
   bool Choose(const std::string& hostFile, FileOpenResult& result);
@@ -111,7 +115,7 @@ void Dialog::Reload() {
 }
 
 void Dialog::DrawList(int col, const std::vector<ListItem>& items, int top, int selected,
-                      bool focus) {
+                      bool focus) const {
   Screen& screen = TheScreen();
   for (int i = 0; i < kListRows; ++i) {
     const int index = top + i;
@@ -127,21 +131,37 @@ void Dialog::DrawList(int col, const std::vector<ListItem>& items, int top, int 
     screen.PrintAt(kListTop + i, col, text);
   }
   screen.SetColor(fore_, back_);
+  // Marks beside the first and the last row tell that the list goes on above or below.
+  const bool above = top > 0;
+  const bool below = top + kListRows < static_cast<int>(items.size());
+  screen.PrintAt(kListTop, col + kListWidth, above ? Cp("↑") : " ");
+  screen.PrintAt(kListTop + kListRows - 1, col + kListWidth, below ? Cp("↓") : " ");
 }
 
-void Dialog::DrawField() {
+void Dialog::DrawField() const {
   Screen& screen = TheScreen();
   screen.SetColor(fore_, back_);
   screen.PrintAt(kTop + 2, kFileCol, "File Name: ");
   std::string shown = field_;
-  if (shown.size() > 48) shown = shown.substr(shown.size() - 48);
-  const int fieldCol = kFileCol + 11;
+  if (shown.size() > kFieldShown) shown = shown.substr(shown.size() - kFieldShown);
   screen.SetColor(focus_ == 0 && fieldFresh_ ? 15 : 0, focus_ == 0 && fieldFresh_ ? 1 : 7);
-  screen.PrintAt(kTop + 2, fieldCol, std::string(49, ' '));
-  screen.PrintAt(kTop + 2, fieldCol, shown);
+  screen.PrintAt(kTop + 2, kFieldCol, std::string(kFieldShown + 1, ' '));
+  screen.PrintAt(kTop + 2, kFieldCol, shown);
   screen.SetColor(fore_, back_);
-  screen.Locate(kTop + 2, fieldCol + static_cast<int>(shown.size()));
-  screen.ShowCursor(focus_ == 0);
+}
+
+// The cursor stands behind the typed name, or on the chosen entry of the list in use (on its
+// first row when the list is empty).
+void Dialog::PlaceCursor() const {
+  Screen& screen = TheScreen();
+  if (focus_ == 0) {
+    screen.Locate(kTop + 2, kFieldCol + static_cast<int>(std::min(field_.size(), kFieldShown)));
+  } else if (focus_ == 1) {
+    screen.Locate(kListTop + std::max(0, fileSel_ - fileTop_), kFileCol);
+  } else {
+    screen.Locate(kListTop + std::max(0, dirSel_ - dirTop_), kDirCol);
+  }
+  screen.ShowCursor(true);
 }
 
 void Dialog::Draw() {
@@ -169,6 +189,7 @@ void Dialog::Draw() {
   help.resize(kWidth - 4, ' ');
   screen.PrintAt(kTop + 16, kFileCol, help);
   DrawField();
+  PlaceCursor();
 }
 
 void Dialog::Message(std::string_view text) { message_ = std::string(text); }

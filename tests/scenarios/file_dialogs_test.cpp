@@ -114,6 +114,35 @@ TEST_F(FileDialogs, TheDialogListsAndMovesWithKeys) {
   EXPECT_NE(ScreenDump().find(" OPEN FILE  "), std::string::npos);
 }
 
+// The lists show ten rows: marks beside them tell that more entries lie below or above, and the
+// cursor stands on the entry that Enter takes.
+TEST_F(FileDialogs, TheListsMarkWhereTheyGoOnAndTheCursorStandsOnTheEntry) {
+  for (int i = 1; i <= 12; ++i) Given("F" + std::to_string(100 + i) + ".TXT", "x");
+  Given("SUB/ONE.TXT", "y");
+  constexpr int kFirstRow = 9, kLastRow = 18, kFileMarks = 38, kDirList = 42;
+  Keys("k");
+  EXPECT_EQ(RunProcedure(ChooseSourceFile), "end of keys");
+  EXPECT_EQ(Text(kFirstRow, kFileMarks, 1), " ");
+  EXPECT_EQ(Text(kLastRow, kFileMarks, 1), "↓");
+
+  Keys("k<Tab><End>");
+  EXPECT_EQ(RunProcedure(ChooseSourceFile), "end of keys");
+  EXPECT_EQ(Text(kFirstRow, kFileMarks, 1), "↑");
+  EXPECT_EQ(Text(kLastRow, kFileMarks, 1), " ");
+  EXPECT_EQ(Text(kLastRow, 10, 8), "F112.TXT");
+  EXPECT_TRUE(TheScreen().CursorVisible());
+  EXPECT_EQ(TheScreen().Row(), kLastRow);
+  EXPECT_EQ(TheScreen().Col(), 10);
+
+  Keys("k<Tab><Tab><Down><CR>");
+  EXPECT_EQ(RunProcedure(ChooseSourceFile), "end of keys");
+  EXPECT_EQ(Text(kFirstRow, 10, 7), "ONE.TXT");
+  EXPECT_EQ(Text(kFirstRow, kDirList, 4), "[..]");
+  EXPECT_TRUE(TheScreen().CursorVisible());
+  EXPECT_EQ(TheScreen().Row(), kFirstRow);
+  EXPECT_EQ(TheScreen().Col(), kDirList);
+}
+
 TEST_F(FileDialogs, AMissingFileIsRefusedAndAnEmptyNameCancels) {
   Keys(
       "k"
