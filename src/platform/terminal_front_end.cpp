@@ -401,16 +401,13 @@ void TerminalFrontEnd::ShowEnlargeMessage() {
 // anything is sent to it.
 void RefuseTerminalWithoutCursorAddressing() {
   const char* term = std::getenv("TERM");
-  const std::string name = term != nullptr && *term != '\0' ? term : "unset";
+  const std::string name = std::string("TERM=") + (term != nullptr ? term : "");
+  constexpr const char* kWayOut = "; use another terminal or --headless";
   int error = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
-    Die("unknown terminal (TERM=" + name + "); use --headless to run without a terminal");
-  }
+  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) Die(name + " is unknown" + kWayOut);
   const bool addressable = Capability("cup") != nullptr;
   del_curterm(cur_term);
-  if (!addressable) {
-    Die("TERM=" + name + " cannot place the cursor; use a full-screen terminal or --headless");
-  }
+  if (!addressable) Die(name + " cannot place the cursor" + kWayOut);
 }
 
 void StartCurses() {

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -59,18 +61,27 @@ std::string Collapsed(const std::string& text) {
 
 constexpr const char* kEndMark = "PROGRAM-ENDED";
 
+// What a session starts with: the program's arguments, variables set for it (such as
+// "TERM=dumb"), and files in its directory.
+struct Launch {
+  std::string arguments;
+  std::string environment;
+  std::vector<std::pair<std::string, std::string>> files;
+};
+
 class TmuxSession {
  public:
-  TmuxSession(int width, int height) {
+  TmuxSession(int width, int height, const Launch& launch = {}) {
     static std::atomic<int> sessions{0};
     socket_ = "qv-term-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
     directory_ = fs::path(testing::TempDir()) / socket_;
     fs::create_directories(directory_);
+    for (const auto& [name, bytes] : launch.files) std::ofstream(directory_ / name) << bytes;
     std::ofstream(directory_ / "run.sh")
         << "ulimit -c 0\n"
            "stty -g > before\n"
-           "sh -c 'echo $$ > pid; exec \"$0\"' "
-        << Quote(QV_BINARY) << "\necho $? > status\nstty -g > after\necho " << kEndMark
+        << launch.environment << " sh -c 'echo $$ > pid; exec \"$0\" \"$@\"' " << Quote(QV_BINARY)
+        << " " << launch.arguments << "\necho $? > status\nstty -g > after\necho " << kEndMark
         << "\nexec sleep 60\n";
     Tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " +
          std::to_string(height) + " -c " + Quote(directory_.string()) + " 'sh run.sh'");
@@ -82,10 +93,14 @@ class TmuxSession {
   }
 
   std::string Screen() const { return Tmux("capture-pane -p"); }
+  // The screen with the lines scrolled above it.
+  std::string History() const { return Tmux("capture-pane -p -S -"); }
   std::string Format(const std::string& format) const {
     return Tmux("display-message -p " + Quote(format));
   }
   void Type(const std::string& keys) const { Tmux("send-keys -l " + Quote(keys)); }
+  // A key by its tmux name, such as "C-c".
+  void Press(const std::string& key) const { Tmux("send-keys " + key); }
   void Resize(int width, int height) const {
     Tmux("resize-window -x " + std::to_string(width) + " -y " + std::to_string(height));
   }
@@ -162,6 +177,135 @@ TEST(Terminal, RestoresTheTerminalWhenKilledOrCrashing) {
     ASSERT_TRUE(session.WaitForProgramId());
     ASSERT_EQ(kill(session.ProgramId(), c.signalNumber), 0);
     session.ExpectEndedWithRestoredTerminal(std::to_string(128 + c.signalNumber));
+  }
+}
+
+// The lines of the screen that hold text, without the blanks around them.
+std::vector<std::string> TextLines(const std::string& screen) {
+  std::vector<std::string> lines;
+  std::istringstream in(screen);
+  for (std::string line; std::getline(in, line);) {
+    const auto first = line.find_first_not_of(' ');
+    if (first != std::string::npos)
+      lines.push_back(line.substr(first, line.find_last_not_of(' ') - first + 1));
+  }
+  return lines;
+}
+
+TEST(Terminal, ATooSmallTerminalNamesTheKeysThatQuitAndTheyDo) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  const struct {
+    int width;
+    int height;
+    const char* key;
+    std::vector<std::string> message;
+  } kCases[] = {
+      {60,
+       20,
+       "q",
+       {"Please enlarge the terminal to at least 80 x 25 (now", "60 x 20).", "q or Ctrl-C quits."}},
+      {80,
+       24,
+       "C-c",
+       {"Please enlarge the terminal to at least 80 x 25 (now 80 x 24).", "q or Ctrl-C quits."}},
+      {30,
+       8,
+       "Q",
+       {"Please enlarge the terminal to", "at least 80 x 25 (now 30 x 8).", "q or Ctrl-C quits."}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " " + c.key);
+    TmuxSession session(c.width, c.height);
+    ASSERT_TRUE(session.WaitForText("q or Ctrl-C quits."));
+    EXPECT_EQ(TextLines(session.Screen()), c.message);
+    session.Press(c.key);
+    session.ExpectEndedWithRestoredTerminal("130");
+  }
+}
+
+TEST(Terminal, GoesOnWhereItWasWhenTheTerminalGrowsAgain) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession session(80, 25);
+  ASSERT_TRUE(session.WaitForText("<QUAR-VELO>"));
+  session.Type(" ");
+  ASSERT_TRUE(session.WaitForText(" Choice ( 1 - 9 ) "));
+  session.Resize(80, 24);
+  ASSERT_TRUE(session.WaitForText("(now 80 x 24). q or Ctrl-C quits."));
+  session.Type("9");
+  session.Resize(80, 25);
+  ASSERT_TRUE(session.WaitForText(" Choice ( 1 - 9 ) "));
+  session.Type("9");
+  ASSERT_TRUE(session.WaitForText("ANY other KEY to QUIT <QUAR-VELO>"));
+}
+
+TEST(Terminal, CtrlCEndsTheProgramAtAMenuAndInAnOperation) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  const struct {
+    const char* name;
+    const char* keys;
+    const char* shown;
+  } kCases[] = {
+      {"main menu", " ", " Choice ( 1 - 9 ) "},
+      {"file dialog of the flow text", " 3yx", " OPEN FILE "},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TmuxSession session(80, 25);
+    ASSERT_TRUE(session.WaitForText("<QUAR-VELO>"));
+    for (const char key : std::string(c.keys)) {
+      session.Type(std::string(1, key));
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(session.WaitForText(c.shown));
+    session.Press("C-c");
+    session.ExpectEndedWithRestoredTerminal("130");
+  }
+}
+
+TEST(Terminal, TheLastScreenStaysReadableAfterTheEnd) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  const Launch batch{"LIST.TXT IN.TXT OUT.TXT 35 N Y",
+                     "",
+                     {{"LIST.TXT", "foo                                     bar\r\n"},
+                      {"IN.TXT", "a foo line\r\n"}}};
+  const struct {
+    const char* name;
+    Launch launch;
+    const char* keys;
+    const char* shown;
+  } kCases[] = {
+      {"closing screen", {}, " 9x", "Thank you for using <QUAR-VELO>"},
+      {"batch job", batch, "", "FILE <OUT.TXT> CREATED!"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TmuxSession session(80, 25, c.launch);
+    if (*c.keys != '\0') {
+      ASSERT_TRUE(session.WaitForText("<QUAR-VELO>"));
+      for (const char key : std::string(c.keys)) {
+        session.Type(std::string(1, key));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    }
+    session.ExpectEndedWithRestoredTerminal("0");
+    const std::string history = session.History();
+    const auto shown = history.find(c.shown);
+    EXPECT_NE(shown, std::string::npos) << history;
+    EXPECT_LT(shown, history.find(kEndMark)) << history;
+  }
+}
+
+TEST(Terminal, ATerminalThatCannotPlaceTheCursorIsRefused) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  for (const char* term : {"TERM=dumb", "TERM=no-such-terminal"}) {
+    SCOPED_TRACE(term);
+    TmuxSession session(80, 25, {"", term, {}});
+    session.ExpectEndedWithRestoredTerminal("2");
+    const std::vector<std::string> lines = TextLines(session.Screen());
+    ASSERT_EQ(lines.size(), 2u) << session.Screen();
+    EXPECT_EQ(lines[0].rfind("quarvelo: ", 0), 0u);
+    EXPECT_NE(Collapsed(lines[0]).find("--headless"), std::string::npos);
+    EXPECT_EQ(lines[1], kEndMark);
   }
 }
 
