@@ -51,8 +51,20 @@ void PrintHelp() {
     left.resize(20, ' ');
     std::cout << "  " << left << row.help << "\n";
   }
-  std::cout << "\nEnvironment: QUARVELO_PRINTER (file or |command, default |lp), QUARVELO_DRIVES\n"
-               "(D=/mnt/data;E=/media/usb), NO_COLOR (start in monochrome).\n";
+  std::cout
+      << "\nEnvironment: QUARVELO_PRINTER (file or |command, default |lp), QUARVELO_DRIVES\n"
+         "(D=/mnt/data;E=/media/usb), QUARVELO_SORT_MEMORY (512M; default 1G), NO_COLOR.\n"
+         "\n"
+         "In the terminal (at least 80 x 25): Esc leaves an operation, 9 in the main menu\n"
+         "quits, Ctrl-C ends the program at once (work files removed, status 130).\n"
+         "Names are taken in capitals: a copy named out.txt is written as OUT.TXT; finding\n"
+         "a file ignores case (in.txt opens In.txt).\n"
+         "On the program's command line / starts a switch, so paths use \\ or a drive\n"
+         "letter (C: is /):  quarvelo LIST.TXT 'C:\\TMP\\IN.TXT' OUT.TXT 35 N Y\n"
+         "Text is code page 437, in files and as typed: a UTF-8 \"\u00e9\" in a file shows as\n"
+         "two signs, an \"\u00e9\" typed is written as the one byte 130.\n"
+         "/C=0 switches to the monochrome colour table (text screens keep their palette);\n"
+         "NO_COLOR does the same and sends no colour to the terminal, only bold and reverse.\n";
 }
 
 [[noreturn]] void Fail(const std::string& message) {

@@ -69,4 +69,13 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_NE(version.output.find("6.1"), std::string::npos);
 }
 
+TEST(CommandLine, HelpSaysHowNamesTextAndKeysWork) {
+  const Outcome help = RunQuarvelo("--help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* point : {"Ctrl-C ends the program", "status 130", "written as OUT.TXT",
+                            "'C:\\TMP\\IN.TXT'", "code page 437", "/C=0", "NO_COLOR does"}) {
+    EXPECT_NE(help.output.find(point), std::string::npos) << point << "\n" << help.output;
+  }
+}
+
 }  // namespace
