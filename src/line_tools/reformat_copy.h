@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/streams.h"
 
 namespace qv {
@@ -35,7 +36,7 @@ struct ReformatCopyResult {
 };
 
 // The number mark that ends a line number written by the copy.
-inline constexpr char kNumberMark = static_cast<char>(167);
+inline constexpr char kNumberMark = Glyph("º");
 
 ReformatCopyResult RunReformatCopy(const ReformatCopyOptions& options, ByteReader& source,
                                    ByteWriter& target,
