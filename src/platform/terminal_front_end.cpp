@@ -191,7 +191,6 @@ class TerminalFrontEnd final : public FrontEnd {
   void PlayTones(ToneKind kind, const std::vector<Tone>& tones) override;
 
  private:
-  static bool LargeEnough() { return TerminalLargeEnough(); }
   bool ReadInput(bool wait, TerminalInput* input);
   std::optional<Key> NextTypedKey();
   bool PollForEsc();
@@ -221,7 +220,7 @@ class TerminalFrontEnd final : public FrontEnd {
 Key TerminalFrontEnd::WaitForKey(const Screen& screen) {
   for (;;) {
     Show(screen);
-    if (LargeEnough()) {
+    if (TerminalLargeEnough()) {
       if (!replay_.empty()) {
         const Key key = replay_.front();
         replay_.pop_front();
@@ -236,7 +235,7 @@ Key TerminalFrontEnd::WaitForKey(const Screen& screen) {
     // Keys typed while the screen cannot be seen are dropped, but for the one that quits.
     const std::optional<Key> key = NextTypedKey();
     if (!key) continue;
-    if (LargeEnough()) return *key;
+    if (TerminalLargeEnough()) return *key;
     if (IsQuitKey(*key)) Interrupt();
   }
 }
@@ -272,7 +271,7 @@ bool TerminalFrontEnd::PollForEsc() {
   TerminalInput input;
   while (ReadInput(false, &input)) {
     if (input.kind != TerminalInputKind::kKey) continue;
-    if (!LargeEnough() && IsQuitKey(input.key)) Interrupt();
+    if (!TerminalLargeEnough() && IsQuitKey(input.key)) Interrupt();
     if (input.key.IsEsc()) return true;
     if (typeAhead_.size() < kTypeAheadLimit) typeAhead_.push_back(input.key);
   }
@@ -303,7 +302,7 @@ void TerminalFrontEnd::ForgetShownScreen() {
 }
 
 void TerminalFrontEnd::Show(const Screen& screen) {
-  if (!LargeEnough()) {
+  if (!TerminalLargeEnough()) {
     ShowEnlargeMessage();
     return;
   }
