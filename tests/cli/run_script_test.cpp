@@ -5,25 +5,18 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using qv::testing::ScratchDir;
 
 void WriteScript(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path) << "#!/bin/sh\n" << text;
+  ScratchDir::Write(path, "#!/bin/sh\n" + text);
   fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
-}
-
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 struct Outcome {
@@ -37,10 +30,7 @@ struct Outcome {
 class RunScript : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ =
-        fs::path(::testing::TempDir()) /
-        ("qv-run-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root_);
+    root_ = scratch_.Path();
     fs::create_directories(root_ / "work");
     fs::create_directories(root_ / "repo");
     fs::copy_file(fs::path(QV_SOURCE_DIR) / "run", root_ / "repo" / "run",
@@ -58,8 +48,6 @@ class RunScript : public ::testing::Test {
                     "  *) echo 'ninja: no work to do.';;\n"
                     "esac\n");
   }
-  void TearDown() override { fs::remove_all(root_); }
-
   Outcome Run(const std::string& build, const std::string& arguments) const {
     const std::string command = "cd " + (root_ / "work").string() + " && FAKE_BUILD=" + build +
                                 " PATH=" + (root_ / "bin").string() + ":$PATH ../repo/run " +
@@ -72,14 +60,15 @@ class RunScript : public ::testing::Test {
       outcome.out.append(buffer, n);
     const int status = ::pclose(pipe);
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.err = Contents(root_ / "err");
+    outcome.err = ScratchDir::Read(root_ / "err");
     return outcome;
   }
 
-  std::string CmakeLog() const { return Contents(root_ / "cmake.log"); }
+  std::string CmakeLog() const { return ScratchDir::Read(root_ / "cmake.log"); }
   const fs::path& Root() const { return root_; }
 
  private:
+  ScratchDir scratch_{"qv-run"};
   fs::path root_;
 };
 
