@@ -10,6 +10,7 @@
 #endif
 
 #include "line_tools/byte_scan.h"
+#include "platform/processors.h"
 #include "platform/text_case.h"
 
 namespace qv {
@@ -140,8 +141,7 @@ class Searcher {
   // else the position from which the rest is to be tried.
   std::size_t ScanWindows(std::size_t i) {
 #if defined(__x86_64__)
-    static const bool kWide = __builtin_cpu_supports("avx2");
-    if (kWide) return ScanWideWindows(i);
+    if (HasWideVectors()) return ScanWideWindows(i);
 #endif
     // Most pattern bytes have one or two forms: fewer comparisons then.
     return variantCount_ <= 2 ? ScanWindowsWith<2>(i) : ScanWindowsWith<kVariantSlots>(i);
