@@ -218,6 +218,13 @@ TEST(Terminal, ATooSmallTerminalNamesTheKeysThatQuitAndTheyDo) {
     TmuxSession session(c.width, c.height);
     ASSERT_TRUE(session.WaitForText("q or Ctrl-C quits."));
     EXPECT_EQ(TextLines(session.Screen()), c.message);
+    std::istringstream rows(session.Screen());
+    for (std::string row; std::getline(rows, row);) {
+      const auto first = row.find_first_not_of(' ');
+      if (first == std::string::npos) continue;
+      const auto right = c.width - 1 - static_cast<int>(row.find_last_not_of(' '));
+      EXPECT_LE(std::abs(static_cast<int>(first) - right), 1) << "not centred: " << row;
+    }
     session.Press(c.key);
     session.ExpectEndedWithRestoredTerminal("130");
   }
