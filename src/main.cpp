@@ -12,6 +12,7 @@
 #include "platform/keys.h"
 #include "platform/terminal_front_end.h"
 #include "shell/main_menu.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ struct Options {
   std::vector<qv::Key> keys;
   std::string dumpFile;
   std::string screenLogFile;
+  std::string recordFile;
   std::string tail;
 };
 
@@ -35,6 +37,7 @@ constexpr OptionRow kOptions[] = {
     {"--keys-file", "FILE", "keys to type from a file (- for standard input)"},
     {"--dump", "FILE", "at the end, write the screen as 25 lines of UTF-8 (- for stdout)"},
     {"--screen-log", "FILE", "write the screen and the tones at every key wait"},
+    {"--record", "FILE", "write the keys typed to FILE as a key script, a line per answer"},
     {"--help", nullptr, "show this help"},
     {"--version", nullptr, "show the version"},
 };
@@ -51,6 +54,8 @@ void PrintHelp() {
     left.resize(20, ' ');
     std::cout << "  " << left << row.help << "\n";
   }
+  std::cout << "\nExit status: 0 done (a batch job made its copy), 1 a batch job made no copy,\n"
+               "2 a bad option or key script.\n";
   std::cout << "\nEnvironment: QUARVELO_PRINTER (file or |command, default |lp), QUARVELO_DRIVES\n"
                "(D=/mnt/data;E=/media/usb), NO_COLOR (start in monochrome).\n";
 }
@@ -104,6 +109,8 @@ Options ParseOptions(int argc, char** argv) {
       options.dumpFile = argument(arg);
     } else if (arg == "--screen-log") {
       options.screenLogFile = argument(arg);
+    } else if (arg == "--record") {
+      options.recordFile = argument(arg);
     } else if (arg == "--help") {
       PrintHelp();
       std::exit(0);
@@ -121,11 +128,15 @@ Options ParseOptions(int argc, char** argv) {
 int RunToEnd(const Options& options) {
   const char* noColor = std::getenv("NO_COLOR");
   qv::StartOptions start{options.tail, noColor != nullptr && *noColor != '\0'};
+  int status = 0;
   try {
     qv::RunProgram(start);
   } catch (const qv::ProgramExit& exit) {
-    return exit.status;
+    status = exit.status;
   }
+  // A batch job that made no copy goes on at the banner as the user expects on the screen;
+  // the status still tells a calling script.
+  return status == 0 && qv::Shell().batchFailed ? 1 : status;
 }
 
 void WriteDump(const std::string& file) {
@@ -147,6 +158,12 @@ int main(int argc, char** argv) {
     screenLog.open(options.screenLogFile, std::ios::binary);
     if (!screenLog) Fail("cannot write screen log " + options.screenLogFile);
   }
+  std::ofstream record;
+  if (!options.recordFile.empty()) {
+    record.open(options.recordFile, std::ios::binary);
+    if (!record) Fail("cannot write key record " + options.recordFile);
+    qv::RecordKeysTo(&record);
+  }
   int status = 0;
   if (options.headless) {
     qv::HeadlessFrontEnd frontEnd(options.keys, screenLog.is_open() ? &screenLog : nullptr);
@@ -161,6 +178,7 @@ int main(int argc, char** argv) {
     frontEnd.reset();
     qv::RestoreTerminal();
   }
+  qv::RecordKeysTo(nullptr);
   if (!options.dumpFile.empty()) WriteDump(options.dumpFile);
   return status;
 }

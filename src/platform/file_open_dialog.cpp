@@ -233,6 +233,7 @@ void Dialog::Move(int delta) {
 }
 
 FileOpenResult Dialog::Run() {
+  const TypedAnswer answer;
   Reload();
   FileOpenResult result;
   for (;;) {

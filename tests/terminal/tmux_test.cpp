@@ -61,7 +61,8 @@ constexpr const char* kEndMark = "PROGRAM-ENDED";
 
 class TmuxSession {
  public:
-  TmuxSession(int width, int height) {
+  // `arguments` go to the program, already quoted for the shell.
+  TmuxSession(int width, int height, const std::string& arguments = "") {
     static std::atomic<int> sessions{0};
     socket_ = "qv-term-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
     directory_ = fs::path(testing::TempDir()) / socket_;
@@ -69,9 +70,9 @@ class TmuxSession {
     std::ofstream(directory_ / "run.sh")
         << "ulimit -c 0\n"
            "stty -g > before\n"
-           "sh -c 'echo $$ > pid; exec \"$0\"' "
-        << Quote(QV_BINARY) << "\necho $? > status\nstty -g > after\necho " << kEndMark
-        << "\nexec sleep 60\n";
+           "sh -c 'echo $$ > pid; exec \"$0\" \"$@\"' "
+        << Quote(QV_BINARY) << " " << arguments << "\necho $? > status\nstty -g > after\necho "
+        << kEndMark << "\nexec sleep 60\n";
     Tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " +
          std::to_string(height) + " -c " + Quote(directory_.string()) + " 'sh run.sh'");
   }
@@ -86,6 +87,8 @@ class TmuxSession {
     return Tmux("display-message -p " + Quote(format));
   }
   void Type(const std::string& keys) const { Tmux("send-keys -l " + Quote(keys)); }
+  // A named key of tmux ("Enter", "Escape").
+  void Press(const std::string& key) const { Tmux("send-keys " + key); }
   void Resize(int width, int height) const {
     Tmux("resize-window -x " + std::to_string(width) + " -y " + std::to_string(height));
   }
@@ -95,6 +98,10 @@ class TmuxSession {
     text << in.rdbuf();
     return text.str();
   }
+  void Put(const std::string& name, const std::string& content) const {
+    std::ofstream(directory_ / name, std::ios::binary) << content;
+  }
+  const fs::path& Directory() const { return directory_; }
   int ProgramId() const { return std::atoi(File("pid").c_str()); }
 
   bool WaitForText(const std::string& text) const {
@@ -163,6 +170,43 @@ TEST(Terminal, RestoresTheTerminalWhenKilledOrCrashing) {
     ASSERT_EQ(kill(session.ProgramId(), c.signalNumber), 0);
     session.ExpectEndedWithRestoredTerminal(std::to_string(128 + c.signalNumber));
   }
+}
+
+// A job typed in the terminal with --record replays headless from the record to the same copy.
+TEST(Terminal, AJobRecordedInTheTerminalReplaysHeadless) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession session(80, 25, "--record REC.KEYS");
+  session.Put("IN.TXT", "a long-\r\nwinded text\r\n\r\nnext\r\n");
+  const struct {
+    const char* screen;  // what to wait for
+    const char* typed;
+    bool enter;
+  } kSteps[] = {
+      {"<QUAR-VELO>", " ", false},
+      {" Choice ( 1 - 9 ) ", "3", false},
+      {"ACCEPT DEFAULTS of PROCEDURE", "y", false},
+      {"CHOOSE the FILE for PROCESSING", "k", false},
+      {"Enter: choose", "in.txt", true},
+      {"FILE NAME of NEW COPY", "out", true},
+      {"CORRECTED FILE NAME", "", true},
+      {"Alright to Proceed", "y", false},
+      {"COPY <OUT.ASC> created!", "k", false},
+      {" Choice ( 1 - 9 ) ", "9", false},
+      {"ANY other KEY to QUIT <QUAR-VELO>", "x", false},
+  };
+  for (const auto& step : kSteps) {
+    ASSERT_TRUE(session.WaitForText(step.screen));
+    if (*step.typed != '\0') session.Type(step.typed);
+    if (step.enter) session.Press("Enter");
+  }
+  session.ExpectEndedWithRestoredTerminal("0");
+  const std::string copy = session.File("OUT.ASC");
+  EXPECT_EQ(copy.rfind("a longwinded text ", 0), 0u) << copy;
+  fs::remove(session.Directory() / "OUT.ASC");
+  const std::string replay = "cd " + Quote(session.Directory().string()) + " && " +
+                             Quote(QV_BINARY) + " --headless --keys-file REC.KEYS";
+  EXPECT_EQ(std::system(replay.c_str()), 0);
+  EXPECT_EQ(session.File("OUT.ASC"), copy);
 }
 
 }  // namespace
