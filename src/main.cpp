@@ -20,6 +20,7 @@ struct Options {
   bool headless = false;
   std::vector<qv::Key> keys;
   std::string dumpFile;
+  std::string colorDumpFile;
   std::string screenLogFile;
   std::string recordFile;
   std::string tail;
@@ -36,6 +37,7 @@ constexpr OptionRow kOptions[] = {
     {"--keys", "KEYS", "keys to type, in key notation (<CR>, <Esc>, <F1>, <Char-65>, ...)"},
     {"--keys-file", "FILE", "keys to type from a file (- for standard input)"},
     {"--dump", "FILE", "at the end, write the screen as 25 lines of UTF-8 (- for stdout)"},
+    {"--dump-colors", "FILE", "the same with the colours as ANSI colour codes"},
     {"--screen-log", "FILE", "write the screen and the tones at every key wait"},
     {"--record", "FILE", "write the keys typed to FILE as a key script, a line per answer"},
     {"--help", nullptr, "show this help"},
@@ -107,6 +109,8 @@ Options ParseOptions(int argc, char** argv) {
       AddKeys(options, ReadAll(argument(arg)));
     } else if (arg == "--dump") {
       options.dumpFile = argument(arg);
+    } else if (arg == "--dump-colors") {
+      options.colorDumpFile = argument(arg);
     } else if (arg == "--screen-log") {
       options.screenLogFile = argument(arg);
     } else if (arg == "--record") {
@@ -139,8 +143,7 @@ int RunToEnd(const Options& options) {
   return status == 0 && qv::Shell().batchFailed ? 1 : status;
 }
 
-void WriteDump(const std::string& file) {
-  const std::string dump = qv::TheScreen().DumpUtf8();
+void WriteDump(const std::string& file, const std::string& dump) {
   if (file == "-") {
     std::cout << dump;
     return;
@@ -179,6 +182,9 @@ int main(int argc, char** argv) {
     qv::RestoreTerminal();
   }
   qv::RecordKeysTo(nullptr);
-  if (!options.dumpFile.empty()) WriteDump(options.dumpFile);
+  if (!options.dumpFile.empty()) WriteDump(options.dumpFile, qv::TheScreen().DumpUtf8());
+  if (!options.colorDumpFile.empty()) {
+    WriteDump(options.colorDumpFile, qv::TheScreen().DumpAnsi());
+  }
   return status;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -71,6 +72,15 @@ TEST(CommandLine, HeadlessRunEndsWhenTheKeysAreUsedUp) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_NE(outcome.output.find(" Choice ( 1 - 9 ) "), std::string::npos);
   // 25 lines of 80 characters.
+  EXPECT_EQ(std::count(outcome.output.begin(), outcome.output.end(), '\n'), 25);
+}
+
+TEST(CommandLine, ColourDumpCarriesTheCellColours) {
+  const Outcome outcome = RunQuarvelo("--headless --keys '<Space>' --dump-colors -");
+  EXPECT_EQ(outcome.status, 0);
+  // The frame's corner in bright yellow on black, the menu head in bright yellow on red.
+  EXPECT_EQ(outcome.output.rfind("\x1b[0;93;40m╔", 0), 0u) << outcome.output.substr(0, 40);
+  EXPECT_NE(outcome.output.find("\x1b[0;93;41m        MAIN MENU :"), std::string::npos);
   EXPECT_EQ(std::count(outcome.output.begin(), outcome.output.end(), '\n'), 25);
 }
 
