@@ -12,6 +12,7 @@
 #include "platform/headless_front_end.h"
 #include "platform/keys.h"
 #include "platform/terminal_front_end.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -19,7 +20,9 @@ struct Options {
   bool headless = false;
   std::vector<qv::Key> keys;
   std::string dumpFile;
+  std::string colorDumpFile;
   std::string screenLogFile;
+  std::string recordFile;
   std::string tail;
 };
 
@@ -34,7 +37,9 @@ constexpr OptionRow kOptions[] = {
     {"--keys", "KEYS", "keys to type, in key notation (<CR>, <Esc>, <F1>, <Char-65>, ...)"},
     {"--keys-file", "FILE", "keys to type from a file (- for standard input)"},
     {"--dump", "FILE", "at the end, write the screen as 25 lines of UTF-8 (- for stdout)"},
+    {"--dump-colors", "FILE", "the same with the colours as ANSI colour codes"},
     {"--screen-log", "FILE", "write the screen and the tones at every key wait"},
+    {"--record", "FILE", "write the keys typed to FILE as a key script, a line per answer"},
     {"--help", nullptr, "show this help"},
     {"--version", nullptr, "show the version"},
 };
@@ -64,7 +69,10 @@ void PrintHelp() {
          "Text is code page 437, in files and as typed: a UTF-8 \"\u00e9\" in a file shows as\n"
          "two signs, an \"\u00e9\" typed is written as the one byte 130.\n"
          "/C=0 switches to the monochrome colour table (text screens keep their palette);\n"
-         "NO_COLOR does the same and sends no colour to the terminal, only bold and reverse.\n";
+         "NO_COLOR does the same and sends no colour to the terminal, only bold and reverse.\n"
+         "\n"
+         "Exit status: 0 done (a batch job made its copy), 1 a batch job made no copy,\n"
+         "2 a bad option, key script or terminal, 130 Ctrl-C or SIGINT.\n";
 }
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -114,8 +122,12 @@ Options ParseOptions(int argc, char** argv) {
       AddKeys(options, ReadAll(argument(arg)));
     } else if (arg == "--dump") {
       options.dumpFile = argument(arg);
+    } else if (arg == "--dump-colors") {
+      options.colorDumpFile = argument(arg);
     } else if (arg == "--screen-log") {
       options.screenLogFile = argument(arg);
+    } else if (arg == "--record") {
+      options.recordFile = argument(arg);
     } else if (arg == "--help") {
       PrintHelp();
       std::exit(0);
@@ -133,15 +145,18 @@ Options ParseOptions(int argc, char** argv) {
 int RunToEnd(const Options& options) {
   const char* noColor = std::getenv("NO_COLOR");
   qv::StartOptions start{options.tail, noColor != nullptr && *noColor != '\0'};
+  int status = 0;
   try {
     qv::RunProgram(start);
   } catch (const qv::ProgramExit& exit) {
-    return exit.status;
+    status = exit.status;
   }
+  // A batch job that made no copy goes on at the banner as the user expects on the screen;
+  // the status still tells a calling script.
+  return status == 0 && qv::Shell().batchFailed ? 1 : status;
 }
 
-void WriteDump(const std::string& file) {
-  const std::string dump = qv::TheScreen().DumpUtf8();
+void WriteDump(const std::string& file, const std::string& dump) {
   if (file == "-") {
     std::cout << dump;
     return;
@@ -159,6 +174,12 @@ int main(int argc, char** argv) {
     screenLog.open(options.screenLogFile, std::ios::binary);
     if (!screenLog) Fail("cannot write screen log " + options.screenLogFile);
   }
+  std::ofstream record;
+  if (!options.recordFile.empty()) {
+    record.open(options.recordFile, std::ios::binary);
+    if (!record) Fail("cannot write key record " + options.recordFile);
+    qv::RecordKeysTo(&record);
+  }
   int status = 0;
   if (options.headless) {
     qv::HeadlessFrontEnd frontEnd(options.keys, screenLog.is_open() ? &screenLog : nullptr);
@@ -173,6 +194,10 @@ int main(int argc, char** argv) {
     qv::LeaveTerminal(qv::TheScreen());
     frontEnd.reset();
   }
-  if (!options.dumpFile.empty()) WriteDump(options.dumpFile);
+  qv::RecordKeysTo(nullptr);
+  if (!options.dumpFile.empty()) WriteDump(options.dumpFile, qv::TheScreen().DumpUtf8());
+  if (!options.colorDumpFile.empty()) {
+    WriteDump(options.colorDumpFile, qv::TheScreen().DumpAnsi());
+  }
   return status;
 }

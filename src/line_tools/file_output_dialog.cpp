@@ -11,14 +11,12 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/printer.h"
+#include "platform/program_files.h"
 #include "platform/text_case.h"
 #include "shell/file_naming.h"
 #include "shell/processing_frame.h"
 #include "shell/screen_routines.h"
 
-#ifndef QV_INSTALL_DATA_DIR
-#define QV_INSTALL_DATA_DIR ""
-#endif
 
 namespace qv {
 namespace {
@@ -476,7 +474,7 @@ void Dispatch(const Key& key) {
 }  // namespace
 
 std::string& InstalledDocumentDirectory() {
-  static std::string dir = QV_INSTALL_DATA_DIR;
+  static std::string dir = ProgramDocumentDirectory();
   return dir;
 }
 

@@ -254,6 +254,7 @@ void Dialog::Move(int delta) {
 }
 
 FileOpenResult Dialog::Run() {
+  const TypedAnswer answer;
   Reload();
   FileOpenResult result;
   for (;;) {

@@ -266,6 +266,8 @@ void ListReplace() {
       SetPalette(0);
       return;
     }
+    // Until the copy is made: a missing name, an Esc or a run-time error leaves it set.
+    s.batchFailed = true;
     ok = PrepareBatch(words, job);
   }
   screen.NewLine();
@@ -284,7 +286,10 @@ void ListReplace() {
     if (statusRow == 0) return;
   }
   Process(job, statusRow);
-  if (job.fromCommandLine) throw ProgramExit{0};
+  if (job.fromCommandLine) {
+    s.batchFailed = false;
+    throw ProgramExit{0};
+  }
   PressAnyKey("*");
 }
 

@@ -2,19 +2,24 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Outcome {
   int status = -1;
   std::string output;
 };
 
-Outcome RunQuarvelo(const std::string& arguments) {
-  const std::string command = std::string(QV_BINARY) + " " + arguments + " 2>&1";
+Outcome RunCommand(const std::string& command) {
   Outcome outcome;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return outcome;
@@ -27,11 +32,55 @@ Outcome RunQuarvelo(const std::string& arguments) {
   return outcome;
 }
 
+Outcome RunQuarvelo(const std::string& arguments) {
+  return RunCommand(std::string(QV_BINARY) + " " + arguments + " 2>&1");
+}
+
+// A fresh directory of the test's own, removed at its end.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& name)
+      : path_(fs::path(::testing::TempDir()) / ("qv-cli-" + name)) {
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& Path() const { return path_; }
+  void Put(const std::string& name, const std::string& content) const {
+    std::ofstream(path_ / name, std::ios::binary) << content;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // Runs a shell command in the directory.
+  Outcome Run(const std::string& command) const {
+    return RunCommand("cd '" + path_.string() + "' && " + command + " 2>&1");
+  }
+
+ private:
+  fs::path path_;
+};
+
 TEST(CommandLine, HeadlessRunEndsWhenTheKeysAreUsedUp) {
   const Outcome outcome = RunQuarvelo("--headless --keys 'x' --dump -");
   EXPECT_EQ(outcome.status, 0);
   EXPECT_NE(outcome.output.find(" Choice ( 1 - 9 ) "), std::string::npos);
   // 25 lines of 80 characters.
+  EXPECT_EQ(std::count(outcome.output.begin(), outcome.output.end(), '\n'), 25);
+}
+
+TEST(CommandLine, ColourDumpCarriesTheCellColours) {
+  const Outcome outcome = RunQuarvelo("--headless --keys '<Space>' --dump-colors -");
+  EXPECT_EQ(outcome.status, 0);
+  // The frame's corner in bright yellow on black, the menu head in bright yellow on red.
+  EXPECT_EQ(outcome.output.rfind("\x1b[0;93;40m╔", 0), 0u) << outcome.output.substr(0, 40);
+  EXPECT_NE(outcome.output.find("\x1b[0;93;41m        MAIN MENU :"), std::string::npos);
   EXPECT_EQ(std::count(outcome.output.begin(), outcome.output.end(), '\n'), 25);
 }
 
@@ -61,7 +110,8 @@ TEST(CommandLine, BadOptionsAndKeyNamesAreRefusedWithStatus2) {
 TEST(CommandLine, HelpAndVersion) {
   const Outcome help = RunQuarvelo("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--headless", "--keys", "--keys-file", "--dump", "--screen-log"}) {
+  for (const char* option :
+       {"--headless", "--keys", "--keys-file", "--dump", "--screen-log", "--record"}) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   }
   const Outcome version = RunQuarvelo("--version");
@@ -76,6 +126,75 @@ TEST(CommandLine, HelpSaysHowNamesTextAndKeysWork) {
                             "'C:\\TMP\\IN.TXT'", "code page 437", "/C=0", "NO_COLOR does"}) {
     EXPECT_NE(help.output.find(point), std::string::npos) << point << "\n" << help.output;
   }
+}
+
+TEST(CommandLine, BatchJobExitStatusTellsWhetherTheCopyWasMade) {
+  const struct {
+    const char* words;
+    int status;
+    bool copied;
+  } kCases[] = {
+      {"LIST.TXT IN.TXT OUT.TXT 35 N N", 0, true},    {"NONE.TXT IN.TXT OUT.TXT 35 N N", 1, false},
+      {"LIST.TXT NONE.TXT OUT.TXT 35 N N", 1, false}, {"LIST.TXT IN.TXT", 1, false},
+      {"LIST.TXT IN.TXT IN.TXT 35 N N", 1, false},  // the copy would be its own source
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.words);
+    ScratchDir dir("batch");
+    dir.Put("IN.TXT", "hello world\r\n");
+    dir.Put("LIST.TXT", std::string("hello") + std::string(35, ' ') + "HI\r\n");
+    const Outcome outcome = dir.Run(std::string(QV_BINARY) + " --headless " + c.words);
+    EXPECT_EQ(outcome.status, c.status) << outcome.output;
+    EXPECT_EQ(dir.Read("OUT.TXT"), c.copied ? "HI world\r\n" : "");
+    EXPECT_EQ(dir.Read("IN.TXT"), "hello world\r\n");
+  }
+}
+
+TEST(CommandLine, RecordedKeysReplayAsAScript) {
+  ScratchDir dir("record");
+  dir.Put("IN.TXT", "a long-\r\nwinded text\r\n");
+  const std::string keys = "<Space>3ykin.txt<CR>out<CR><CR>yk9x";
+  const Outcome first =
+      dir.Run(std::string(QV_BINARY) + " --headless --record REC.KEYS --keys '" + keys + "'");
+  EXPECT_EQ(first.status, 0) << first.output;
+  // One line per answer: a menu key, a typed name with its Enter, a yes.
+  EXPECT_EQ(dir.Read("REC.KEYS"), "<Space>\n3\ny\nk\nin.txt<CR>\nout<CR>\n<CR>\ny\nk\n9\nx\n");
+  const std::string copy = dir.Read("OUT.ASC");
+  EXPECT_EQ(copy, "a longwinded text \r\n\x1a");
+  fs::remove(dir.Path() / "OUT.ASC");
+  const Outcome replay = dir.Run(std::string(QV_BINARY) + " --headless --keys-file REC.KEYS");
+  EXPECT_EQ(replay.status, 0) << replay.output;
+  EXPECT_EQ(dir.Read("OUT.ASC"), copy);
+}
+
+// The prefix is installed, then moved: the program finds its help beside itself.
+TEST(CommandLine, AMovedInstallationListsItsHelp) {
+  ScratchDir dir("install");
+  const fs::path build = fs::path(QV_BINARY).parent_path();
+  const Outcome install =
+      dir.Run("cmake --install '" + build.string() + "' --prefix first >/dev/null");
+  ASSERT_EQ(install.status, 0) << install.output;
+  for (const char* file :
+       {"first/bin/quarvelo", "first/share/quarvelo/HELP.TXT", "first/share/quarvelo/QUARVELO.DOC",
+        "first/share/man/man1/quarvelo.1"}) {
+    EXPECT_TRUE(fs::exists(dir.Path() / file)) << file;
+  }
+  fs::rename(dir.Path() / "first", dir.Path() / "moved");
+  fs::create_directories(dir.Path() / "work");
+  const Outcome listing =
+      dir.Run("cd work && ../moved/bin/quarvelo --headless --keys '<Space>44' --dump -");
+  EXPECT_EQ(listing.status, 0);
+  EXPECT_NE(listing.output.find("HELP for the MENUS and TOOLS"), std::string::npos)
+      << listing.output;
+  EXPECT_EQ(listing.output.find("FILE NOT FOUND"), std::string::npos);
+}
+
+TEST(CommandLine, ManualPageRendersWithoutWarnings) {
+  if (RunCommand("command -v groff >/dev/null").status != 0) GTEST_SKIP() << "no groff";
+  const Outcome lint =
+      RunCommand("groff -ww -z -man '" + std::string(QV_SOURCE_DIR) + "/doc/quarvelo.1' 2>&1");
+  EXPECT_EQ(lint.status, 0);
+  EXPECT_EQ(lint.output, "");
 }
 
 }  // namespace

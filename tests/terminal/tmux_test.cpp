@@ -110,6 +110,7 @@ class TmuxSession {
     text << in.rdbuf();
     return text.str();
   }
+  const fs::path& Directory() const { return directory_; }
   int ProgramId() const { return std::atoi(File("pid").c_str()); }
 
   bool WaitForText(const std::string& text) const {
@@ -314,6 +315,43 @@ TEST(Terminal, ATerminalThatCannotPlaceTheCursorIsRefused) {
     EXPECT_NE(Collapsed(lines[0]).find("--headless"), std::string::npos);
     EXPECT_EQ(lines[1], kEndMark);
   }
+}
+
+// A job typed in the terminal with --record replays headless from the record to the same copy.
+TEST(Terminal, AJobRecordedInTheTerminalReplaysHeadless) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession session(
+      80, 25, {"--record REC.KEYS", "", {{"IN.TXT", "a long-\r\nwinded text\r\n\r\nnext\r\n"}}});
+  const struct {
+    const char* screen;  // what to wait for
+    const char* typed;
+    bool enter;
+  } kSteps[] = {
+      {"<QUAR-VELO>", " ", false},
+      {" Choice ( 1 - 9 ) ", "3", false},
+      {"ACCEPT DEFAULTS of PROCEDURE", "y", false},
+      {"CHOOSE the FILE for PROCESSING", "k", false},
+      {"Enter: choose", "in.txt", true},
+      {"FILE NAME of NEW COPY", "out", true},
+      {"CORRECTED FILE NAME", "", true},
+      {"Alright to Proceed", "y", false},
+      {"COPY <OUT.ASC> created!", "k", false},
+      {" Choice ( 1 - 9 ) ", "9", false},
+      {"ANY other KEY to QUIT <QUAR-VELO>", "x", false},
+  };
+  for (const auto& step : kSteps) {
+    ASSERT_TRUE(session.WaitForText(step.screen));
+    if (*step.typed != '\0') session.Type(step.typed);
+    if (step.enter) session.Press("Enter");
+  }
+  session.ExpectEndedWithRestoredTerminal("0");
+  const std::string copy = session.File("OUT.ASC");
+  EXPECT_EQ(copy.rfind("a longwinded text ", 0), 0u) << copy;
+  fs::remove(session.Directory() / "OUT.ASC");
+  const std::string replay = "cd " + Quote(session.Directory().string()) + " && " +
+                             Quote(QV_BINARY) + " --headless --keys-file REC.KEYS";
+  EXPECT_EQ(std::system(replay.c_str()), 0);
+  EXPECT_EQ(session.File("OUT.ASC"), copy);
 }
 
 }  // namespace
