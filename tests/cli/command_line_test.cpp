@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "test_support.h"
 
 namespace {
 
@@ -36,36 +36,10 @@ Outcome RunQuarvelo(const std::string& arguments) {
   return RunCommand(std::string(QV_BINARY) + " " + arguments + " 2>&1");
 }
 
-// A fresh directory of the test's own, removed at its end.
-class ScratchDir {
- public:
-  explicit ScratchDir(const std::string& name)
-      : path_(fs::path(::testing::TempDir()) / ("qv-cli-" + name)) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& Path() const { return path_; }
-  void Put(const std::string& name, const std::string& content) const {
-    std::ofstream(path_ / name, std::ios::binary) << content;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  // Runs a shell command in the directory.
-  Outcome Run(const std::string& command) const {
-    return RunCommand("cd '" + path_.string() + "' && " + command + " 2>&1");
-  }
+using qv::testing::ScratchDir;
 
- private:
-  fs::path path_;
-};
+// Runs a shell command in the current directory (a scratch directory of the test).
+Outcome RunHere(const std::string& command) { return RunCommand(command + " 2>&1"); }
 
 TEST(CommandLine, HeadlessRunEndsWhenTheKeysAreUsedUp) {
   const Outcome outcome = RunQuarvelo("--headless --keys 'x' --dump -");
@@ -140,39 +114,40 @@ TEST(CommandLine, BatchJobExitStatusTellsWhetherTheCopyWasMade) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.words);
-    ScratchDir dir("batch");
-    dir.Put("IN.TXT", "hello world\r\n");
-    dir.Put("LIST.TXT", std::string("hello") + std::string(35, ' ') + "HI\r\n");
-    const Outcome outcome = dir.Run(std::string(QV_BINARY) + " --headless " + c.words);
+    ScratchDir dir;
+    ScratchDir::Write("IN.TXT", "hello world\r\n");
+    ScratchDir::Write("LIST.TXT", std::string("hello") + std::string(35, ' ') + "HI\r\n");
+    const Outcome outcome = RunHere(std::string(QV_BINARY) + " --headless " + c.words);
     EXPECT_EQ(outcome.status, c.status) << outcome.output;
-    EXPECT_EQ(dir.Read("OUT.TXT"), c.copied ? "HI world\r\n" : "");
-    EXPECT_EQ(dir.Read("IN.TXT"), "hello world\r\n");
+    EXPECT_EQ(ScratchDir::Read("OUT.TXT"), c.copied ? "HI world\r\n" : "");
+    EXPECT_EQ(ScratchDir::Read("IN.TXT"), "hello world\r\n");
   }
 }
 
 TEST(CommandLine, RecordedKeysReplayAsAScript) {
-  ScratchDir dir("record");
-  dir.Put("IN.TXT", "a long-\r\nwinded text\r\n");
+  ScratchDir dir;
+  ScratchDir::Write("IN.TXT", "a long-\r\nwinded text\r\n");
   const std::string keys = "<Space>3ykin.txt<CR>out<CR><CR>yk9x";
   const Outcome first =
-      dir.Run(std::string(QV_BINARY) + " --headless --record REC.KEYS --keys '" + keys + "'");
+      RunHere(std::string(QV_BINARY) + " --headless --record REC.KEYS --keys '" + keys + "'");
   EXPECT_EQ(first.status, 0) << first.output;
   // One line per answer: a menu key, a typed name with its Enter, a yes.
-  EXPECT_EQ(dir.Read("REC.KEYS"), "<Space>\n3\ny\nk\nin.txt<CR>\nout<CR>\n<CR>\ny\nk\n9\nx\n");
-  const std::string copy = dir.Read("OUT.ASC");
+  EXPECT_EQ(ScratchDir::Read("REC.KEYS"),
+            "<Space>\n3\ny\nk\nin.txt<CR>\nout<CR>\n<CR>\ny\nk\n9\nx\n");
+  const std::string copy = ScratchDir::Read("OUT.ASC");
   EXPECT_EQ(copy, "a longwinded text \r\n\x1a");
   fs::remove(dir.Path() / "OUT.ASC");
-  const Outcome replay = dir.Run(std::string(QV_BINARY) + " --headless --keys-file REC.KEYS");
+  const Outcome replay = RunHere(std::string(QV_BINARY) + " --headless --keys-file REC.KEYS");
   EXPECT_EQ(replay.status, 0) << replay.output;
-  EXPECT_EQ(dir.Read("OUT.ASC"), copy);
+  EXPECT_EQ(ScratchDir::Read("OUT.ASC"), copy);
 }
 
 // The prefix is installed, then moved: the program finds its help beside itself.
 TEST(CommandLine, AMovedInstallationListsItsHelp) {
-  ScratchDir dir("install");
+  ScratchDir dir;
   const fs::path build = fs::path(QV_BINARY).parent_path();
   const Outcome install =
-      dir.Run("cmake --install '" + build.string() + "' --prefix first >/dev/null");
+      RunHere("cmake --install '" + build.string() + "' --prefix first >/dev/null");
   ASSERT_EQ(install.status, 0) << install.output;
   for (const char* file :
        {"first/bin/quarvelo", "first/share/quarvelo/HELP.TXT", "first/share/quarvelo/QUARVELO.DOC",
@@ -182,7 +157,7 @@ TEST(CommandLine, AMovedInstallationListsItsHelp) {
   fs::rename(dir.Path() / "first", dir.Path() / "moved");
   fs::create_directories(dir.Path() / "work");
   const Outcome listing =
-      dir.Run("cd work && ../moved/bin/quarvelo --headless --keys '<Space>44' --dump -");
+      RunHere("cd work && ../moved/bin/quarvelo --headless --keys '<Space>44' --dump -");
   EXPECT_EQ(listing.status, 0);
   EXPECT_NE(listing.output.find("HELP for the MENUS and TOOLS"), std::string::npos)
       << listing.output;
