@@ -121,5 +121,14 @@ TEST_F(CodeTools, CountAscItselfIsRefusedUnchanged) {
   EXPECT_EQ(File("COUNT.ASC"), "an earlier count\r\n");
 }
 
+TEST_F(CodeTools, UtilitiesFourLeadsHereAndBack) {
+  Keys("x84bk");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Text(2, 35, 9), "UTILITIES");
+  Keys("x84b");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Text(23, 50, 13), "PUSH any KEY!");
+}
+
 }  // namespace
 }  // namespace qv::testing
