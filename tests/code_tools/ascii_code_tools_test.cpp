@@ -62,9 +62,9 @@ TEST(ByteCount, LineOfOneByte65) {
 }
 
 TEST(ByteCount, CountsRandomBytesOfEveryValue) {
-  std::mt19937 random(18);
-  std::string input(3 << 20, '\0');  // more than one counting block
-  for (char& b : input) b = static_cast<char>(random() % 7 == 0 ? 'x' : random());
+  std::minstd_rand random(18);
+  std::string input((17 << 20) + 5, '\0');  // more than two counting blocks
+  for (char& b : input) b = static_cast<char>(random() % 7 == 0 ? 'x' : random() >> 8);
   ByteCounts expected{};
   for (const char b : input) ++expected[static_cast<unsigned char>(b)];
   auto source = ReaderOver(input, 4096);
