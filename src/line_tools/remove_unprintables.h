@@ -8,9 +8,12 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/progress.h"
 #include "platform/streams.h"
 
 namespace qv {
+
+enum class CallMode;  // the modes operations hand each other (shell/shell_state.h)
 
 struct RemoveUnprintablesOptions {
   bool listingMode = false;
@@ -29,11 +32,14 @@ struct RemoveUnprintablesOptions {
 
 // Writes the cleaned copy of source to copy (which stays open); returns the line count.
 std::int64_t RunRemoveUnprintables(const RemoveUnprintablesOptions& options, ByteReader& source,
-                                   ByteWriter& copy,
-                                   const std::function<void(std::int64_t)>& progress = {});
+                                   ByteWriter& copy, const LineProgress& progress = {});
 
-// The operation: its dialogue in word mode (callMode 0); with callMode 19 the listing-mode copy
-// of sourceName into copyName for the file output, ending with callMode 99.
+// The operation: its dialogue in word mode.
 void RemoveUnprintables();
+// The removal as another operation runs it: kIdle the dialogue in word mode;
+// kUnprintablesListing the listing-mode copy of sourceName into copyName for the file output,
+// which returns kUnprintablesListed once the copy is written (a missing name writes nothing);
+// any other mode the cancelled message. Returns mode unless the listing copy was written.
+CallMode RemoveUnprintablesFor(CallMode mode);
 
 }  // namespace qv

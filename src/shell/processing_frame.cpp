@@ -13,7 +13,7 @@ namespace qv {
 void CancelOperation() {
   ShellState& s = Shell();
   s.copyName.clear();
-  s.callMode = 0;
+  s.callMode = CallMode::kIdle;
   PressAnyKey(":");
 }
 
@@ -110,7 +110,7 @@ void LineStatus::Show(std::int64_t count) {
   CheckEsc();
 }
 
-std::function<void(std::int64_t)> LineStatus::Callback() {
+LineProgress LineStatus::Callback() {
   return [this](std::int64_t count) { Show(count); };
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/console.h"
+#include "platform/progress.h"
 #include "platform/screen.h"
 
 namespace qv {
@@ -18,7 +19,7 @@ namespace qv {
 // Returns the status row, or 0 after the cancel ending (CancelOperation) has run.
 int RunFileDialogs();
 
-// The cancel ending: copyName emptied, callMode 0, "Process CANCELLED *** Push Key ", a key.
+// The cancel ending: copyName emptied, callMode kIdle, "Process CANCELLED *** Push Key ", a key.
 void CancelOperation();
 
 // Blanks the status row and prints "FILE <sourceName> is handled ..." at column 9.
@@ -103,7 +104,7 @@ class LineStatus {
                       std::string_view lead = "FILE <");
   void Show(std::int64_t count);
   // A progress callback for engines.
-  std::function<void(std::int64_t)> Callback();
+  LineProgress Callback();
 
  private:
   int row_;
