@@ -47,7 +47,7 @@ void StartCount(const char* block, std::size_t n, std::vector<CountTables>& tabl
 }  // namespace
 
 // The next block is read while the threads count the one before.
-ByteCounts CountByteValues(ByteReader& source, const ByteProgress& progress) {
+ByteCounts CountByteValues(ByteReader& source, const LineProgress& progress) {
   std::vector<CountTables> tables(std::clamp(UsableProcessors(), 1u, kMaxCounters));
   std::array<std::unique_ptr<char[]>, 2> blocks = {std::make_unique<char[]>(kCountBlock),
                                                    std::make_unique<char[]>(kCountBlock)};
@@ -59,7 +59,7 @@ ByteCounts CountByteValues(ByteReader& source, const ByteProgress& progress) {
     if (got == 0) break;
     StartCount(blocks[next].get(), got, tables, counting);
     total += got;
-    if (progress) progress(total);
+    if (progress) progress(static_cast<std::int64_t>(total));
   }
   ByteCounts counts{};
   for (const CountTables& own : tables) {

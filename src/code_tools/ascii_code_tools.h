@@ -6,10 +6,10 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
+#include "platform/progress.h"
 #include "platform/streams.h"
 
 namespace qv {
@@ -17,14 +17,13 @@ namespace qv {
 // Counters past 32 bits, so files of more than 4 GB count right; the file format only grows
 // longer digits.
 using ByteCounts = std::array<std::uint64_t, 256>;
-// Called with the number of bytes counted so far.
-using ByteProgress = std::function<void(std::uint64_t)>;
 
 inline constexpr std::string_view kCountFileName = "COUNT.ASC";
 // The table shows the codes from here to 255; the control codes below are only counted.
 inline constexpr int kFirstTableCode = 32;
 
-ByteCounts CountByteValues(ByteReader& source, const ByteProgress& progress);
+// Progress is called with the number of bytes counted so far.
+ByteCounts CountByteValues(ByteReader& source, const LineProgress& progress);
 
 // The count file: the title lines with sourceName, then one line per byte value, the value and
 // its count in list form separated by a TAB; CR LF line ends.

@@ -95,7 +95,7 @@ void CountFile() {
   ByteCounts counts;
   {
     auto source = OpenInput(s.sourceName);
-    counts = CountByteValues(*source, [](std::uint64_t) { CheckEsc(); });
+    counts = CountByteValues(*source, [](std::int64_t) { CheckEsc(); });
     source->CloseNow();
   }
   s.copyName = std::string(kCountFileName);

@@ -43,7 +43,7 @@ void WriteQuotedField(const FixedFieldOptions& o, std::string_view value, std::s
 }  // namespace
 
 std::int64_t ConvertSdfToDelimited(const FixedFieldOptions& o, ByteReader& source, ByteWriter& sink,
-                                   const ConversionProgress& progress) {
+                                   const LineProgress& progress) {
   const bool quoting = o.newFieldDelimiter.size() == 1;
   std::string line;
   std::string field;
@@ -66,7 +66,7 @@ std::int64_t ConvertSdfToDelimited(const FixedFieldOptions& o, ByteReader& sourc
 }
 
 std::int64_t RearrangeSdf(const FixedFieldOptions& o, ByteReader& source, ByteWriter& sink,
-                          const ConversionProgress& progress) {
+                          const LineProgress& progress) {
   std::string line;
   std::int64_t lines = 0;
   while (source.ReadLine(line)) {
@@ -86,7 +86,7 @@ std::int64_t RearrangeSdf(const FixedFieldOptions& o, ByteReader& source, ByteWr
 }
 
 std::int64_t ConvertRandomToDelimited(const FixedFieldOptions& o, ByteReader& source,
-                                      ByteWriter& sink, const ConversionProgress& progress,
+                                      ByteWriter& sink, const LineProgress& progress,
                                       std::size_t blockSize) {
   const std::size_t size = std::max<std::size_t>(blockSize, 1);
   const auto block = std::make_unique<char[]>(size);

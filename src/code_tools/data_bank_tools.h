@@ -5,16 +5,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/progress.h"
 #include "platform/streams.h"
 
 namespace qv {
-
-// Called with the number of lines or records done so far.
-using ConversionProgress = std::function<void(std::int64_t)>;
 
 struct SdfField {
   int length = 1;    // 1-9999
@@ -37,18 +34,18 @@ struct FixedFieldOptions {
 // field becomes "'", and a field holding the delimiter (or every field, when asked) is quoted.
 // Returns the number of lines.
 std::int64_t ConvertSdfToDelimited(const FixedFieldOptions& options, ByteReader& source,
-                                   ByteWriter& sink, const ConversionProgress& progress);
+                                   ByteWriter& sink, const LineProgress& progress);
 
 // Choice 4: for every text line the fields in their new order, each taken with its signs from
 // its position, trimmed and cut when longer than its length, padded with blanks when shorter.
 std::int64_t RearrangeSdf(const FixedFieldOptions& options, ByteReader& source, ByteWriter& sink,
-                          const ConversionProgress& progress);
+                          const LineProgress& progress);
 
 // Choice 5: the bytes cut into fields of their lengths, the delimiters written after them; a
 // code 26 ends the data; a last, incomplete record is written without delimiters after it.
 // Progress counts the records completed. Read in blocks of blockSize bytes.
 std::int64_t ConvertRandomToDelimited(const FixedFieldOptions& options, ByteReader& source,
-                                      ByteWriter& sink, const ConversionProgress& progress,
+                                      ByteWriter& sink, const LineProgress& progress,
                                       std::size_t blockSize = kDefaultBufferSize);
 
 // Utilities choice 3: the data-bank tools.

@@ -37,7 +37,7 @@ bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == st
 class DelimitedReader {
  public:
   DelimitedReader(DelimitedPass pass, DelimitedOptions& o, ByteReader& source, ByteWriter& sink,
-                  const RecordProgress& progress, std::size_t blockSize)
+                  const LineProgress& progress, std::size_t blockSize)
       : pass_(pass),
         o_(o),
         source_(source),
@@ -231,7 +231,7 @@ class DelimitedReader {
   DelimitedOptions& o_;
   ByteReader& source_;
   ByteWriter& sink_;
-  const RecordProgress& progress_;
+  const LineProgress& progress_;
   int n_;
   const std::string& field_;
   const std::string& record_;
@@ -279,7 +279,7 @@ void PrepareCalculation(DelimitedOptions& options) {
 }
 
 std::int64_t RunDelimitedPass(DelimitedPass pass, DelimitedOptions& options, ByteReader& source,
-                              ByteWriter& sink, const RecordProgress& progress,
+                              ByteWriter& sink, const LineProgress& progress,
                               std::size_t blockSize) {
   return DelimitedReader(pass, options, source, sink, progress, blockSize).Run();
 }

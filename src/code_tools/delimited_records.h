@@ -6,16 +6,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/progress.h"
 #include "platform/streams.h"
 
 namespace qv {
-
-// Called with the number of LF bytes read so far.
-using RecordProgress = std::function<void(std::int64_t)>;
 
 // Field types: 0 not formatted (only cut when too long), 1 left-adjusted and 2 right-adjusted,
 // 3 and 4 the same with only the signs of numbers kept.
@@ -53,7 +50,7 @@ void PrepareCalculation(DelimitedOptions& options);
 // error 14 (out of string space). Returns the number of LF bytes read. The source is read in
 // blocks of blockSize bytes (small ones in tests, so that delimiters cross block boundaries).
 std::int64_t RunDelimitedPass(DelimitedPass pass, DelimitedOptions& options, ByteReader& source,
-                              ByteWriter& sink, const RecordProgress& progress,
+                              ByteWriter& sink, const LineProgress& progress,
                               std::size_t blockSize = kDefaultBufferSize);
 
 }  // namespace qv

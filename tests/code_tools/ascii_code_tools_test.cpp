@@ -6,11 +6,12 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
 
-constexpr std::size_t kBufferSizes[] = {1, 2, 7, 1 << 20};
+using testing::kBufferSizes;
 
 std::string CountFile(const std::string& input, std::size_t bufferSize) {
   auto source = ReaderOver(input, bufferSize);
@@ -84,11 +85,11 @@ TEST(ByteCount, CountsPast32Bits) {
 TEST(ByteCount, ProgressSeesTheBytesAndLetsEscThrough) {
   const std::string input(3 << 20, 'a');
   auto source = ReaderOver(input, 4096);
-  std::uint64_t last = 0;
-  CountByteValues(*source, [&last](std::uint64_t done) { last = done; });
-  EXPECT_EQ(last, input.size());
+  std::int64_t last = 0;
+  CountByteValues(*source, [&last](std::int64_t done) { last = done; });
+  EXPECT_EQ(last, static_cast<std::int64_t>(input.size()));
   auto again = ReaderOver(input, 4096);
-  EXPECT_THROW(CountByteValues(*again, [](std::uint64_t) { throw EscTrap{}; }), EscTrap);
+  EXPECT_THROW(CountByteValues(*again, [](std::int64_t) { throw EscTrap{}; }), EscTrap);
 }
 
 TEST(CodeTable, ScreenEntriesTakeEightColumns) {

@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
 
-constexpr std::size_t kBufferSizes[] = {1, 2, 7, 1 << 20};
+using testing::kBufferSizes;
 
 using Conversion = std::function<std::int64_t(const FixedFieldOptions&, ByteReader&, ByteWriter&,
-                                              const ConversionProgress&, std::size_t)>;
+                                              const LineProgress&, std::size_t)>;
 
 std::string Convert(const Conversion& convert, const FixedFieldOptions& o,
                     const std::string& input) {
@@ -32,12 +33,11 @@ std::string Convert(const Conversion& convert, const FixedFieldOptions& o,
 }
 
 const Conversion kSdfToDelimited = [](const FixedFieldOptions& o, ByteReader& source,
-                                      ByteWriter& sink, const ConversionProgress& progress,
-                                      std::size_t) {
+                                      ByteWriter& sink, const LineProgress& progress, std::size_t) {
   return ConvertSdfToDelimited(o, source, sink, progress);
 };
 const Conversion kRearrange = [](const FixedFieldOptions& o, ByteReader& source, ByteWriter& sink,
-                                 const ConversionProgress& progress,
+                                 const LineProgress& progress,
                                  std::size_t) { return RearrangeSdf(o, source, sink, progress); };
 const Conversion kRandomToDelimited = ConvertRandomToDelimited;
 

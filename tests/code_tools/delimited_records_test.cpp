@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
 
-constexpr std::size_t kBlockSizes[] = {1, 2, 7, 1 << 20};
+using testing::kBufferSizes;
 
 DelimitedOptions Comma(std::vector<RecordField> fields) {
   DelimitedOptions o;
@@ -36,14 +37,14 @@ std::string Pass(DelimitedPass pass, DelimitedOptions& o, const std::string& inp
 // Choice 2 (lengths given: one pass) or choice 1 (measuring first), at every block size.
 std::string Convert(DelimitedOptions o, const std::string& input, bool measure = false) {
   std::string first;
-  for (const std::size_t block : kBlockSizes) {
+  for (const std::size_t block : kBufferSizes) {
     DelimitedOptions run = o;
     if (measure) {
       PrepareCalculation(run);
       EXPECT_EQ(Pass(DelimitedPass::kCalculate, run, input, block), "");
     }
     const std::string out = Pass(DelimitedPass::kHandle, run, input, block);
-    if (block == kBlockSizes[0]) first = out;
+    if (block == kBufferSizes[0]) first = out;
     EXPECT_EQ(out, first) << "block size " << block;
   }
   return first;
