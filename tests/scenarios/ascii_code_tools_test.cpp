@@ -105,9 +105,8 @@ TEST_F(CodeTools, CountOfAnEmptyFile) {
 }
 
 TEST_F(CodeTools, CancelledFileChoiceReturnsAtOnce) {
-  Keys("ck<Esc>");
-  Keys("");
-  EXPECT_EQ(RunProcedure(AsciiCodeTools), "esc");
+  Keys("ck<BS><CR>");
+  EXPECT_EQ(RunProcedure(AsciiCodeTools), "return");
   EXPECT_FALSE(Exists("COUNT.ASC"));
 }
 

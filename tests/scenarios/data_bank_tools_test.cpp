@@ -211,7 +211,7 @@ TEST_F(DataBank, NoAtTheConfirmationCancelsAndWritesNothing) {
   EXPECT_EQ(RunProcedure(DataBankTools), "end of keys");
   EXPECT_EQ(Text(25, 25, 31), "Process CANCELLED *** Push Key ");
   EXPECT_FALSE(Exists("OUT.TXT"));
-  Keys("12<CR>y" + kComma + "y" + kCrLf + "n" + kSemicolon + kCrLf + "nk<CR>");
+  Keys("12<CR>y" + kComma + "y" + kCrLf + "n" + kSemicolon + kCrLf + "nk<BS><CR>");
   // A cancelled file choice returns without a message.
   EXPECT_EQ(RunProcedure(DataBankTools), "return");
 }
