@@ -29,11 +29,19 @@ void TrimLeading(std::string& text) {
   text.erase(0, start == std::string::npos ? text.size() : start);
 }
 
-bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  return text.substr(start, text.find_last_not_of(' ') - start + 1);
+}
 
-// The window of the reading loop over a block buffer: the bytes [front_, arrived_) have been
-// read but not yet given to a field. A byte leaves the window only when it holds more than the
-// longer delimiter, so every delimiter is tested at the front before its bytes can leave.
+// The reading loop's window over a block buffer. A byte enters the window when it is read and
+// leaves it, into the field, only when the window holds more than the longer delimiter; after
+// every byte read the front of the window is tested for the record delimiter, then the field
+// delimiter (not within quotes). So every delimiter is seen at the front before its bytes could
+// leave. The loop below keeps the same decisions with the whole block in view: held_ is how
+// many bytes behind the front had been read when it became the front, which decides, when the
+// field delimiter is the start of the record delimiter, which of them is seen first.
 class DelimitedReader {
  public:
   DelimitedReader(DelimitedPass pass, DelimitedOptions& o, ByteReader& source, ByteWriter& sink,
@@ -54,46 +62,59 @@ class DelimitedReader {
     fields_.assign(o.fields.begin(), o.fields.end());
     fields_.resize(static_cast<std::size_t>(n_) + 2);
     MarkSpecialBytes();
+    fieldLineEnds_ = static_cast<std::size_t>(std::count(field_.begin(), field_.end(), '\n'));
+    recordLineEnds_ = static_cast<std::size_t>(std::count(record_.begin(), record_.end(), '\n'));
   }
 
   std::int64_t Run() {
     while (!endOfData_) {
-      if (arrived_ == end_ && !Refill()) break;
-      if (arrived_ - front_ == widest_) TakeOrdinaryRun();
-      if (arrived_ == end_) continue;
-      Arrive();
-      TestFront(false);
+      if (end_ - front_ <= widest_ && !sourceEnded_) {
+        Refill();
+        continue;
+      }
+      if (front_ == end_) break;
+      const bool atEnd = end_ - front_ <= widest_;
+      if (!atEnd) {
+        TakeOrdinaryRun();
+        if (end_ - front_ <= widest_) continue;
+      }
+      Decide(atEnd);
     }
-    if (!endOfData_) FinishSource();
+    // The last record is finished like every other record.
+    if (!endOfData_) EndRecord();
     for (int k = 0; k < n_; ++k) o_.fields[k].length = fields_[k].length;
     return lines_;
   }
 
  private:
+  static constexpr std::size_t kNever = ~std::size_t{0};
+
+  // The bytes that stop a run: within quotes the field delimiter does not count.
   void MarkSpecialBytes() {
-    special_.fill(false);
-    special_[static_cast<unsigned char>(field_[0])] = true;
-    if (!record_.empty()) special_[static_cast<unsigned char>(record_[0])] = true;
-    special_[static_cast<unsigned char>(kEndOfFile)] = true;
-    if (quotes_) special_[static_cast<unsigned char>(kQuote)] = true;
+    std::array<bool, 256>& base = special_[1];
+    base.fill(false);
+    if (!record_.empty()) base[static_cast<unsigned char>(record_[0])] = true;
+    base[static_cast<unsigned char>(kEndOfFile)] = true;
+    base['\n'] = true;  // counted as lines
+    if (quotes_) base[static_cast<unsigned char>(kQuote)] = true;
     if (o_.cleaning) {
-      for (int c = 0; c < 32; ++c) special_[c] = true;
-      special_[255] = true;
+      for (int c = 0; c < 32; ++c) base[c] = true;
+      base[255] = true;
     }
+    special_[0] = base;
+    special_[0][static_cast<unsigned char>(field_[0])] = true;
+    quoteLeaves_ = quotes_ && field_[0] != kQuote && (record_.empty() || record_[0] != kQuote);
   }
 
-  // Moves the window to the buffer's start and reads the next block behind it.
-  bool Refill() {
-    const std::size_t held = arrived_ - front_;
-    std::memmove(buffer_.data(), buffer_.data() + front_, held);
+  // Moves what is left to the buffer's start and reads the next block behind it.
+  void Refill() {
+    const std::size_t left = end_ - front_;
+    std::memmove(buffer_.data(), buffer_.data() + front_, left);
     front_ = 0;
-    arrived_ = end_ = held;
-    end_ += source_.Read(buffer_.data() + held, block_);
-    return end_ > arrived_;
-  }
-
-  void Arrive() {
-    if (buffer_[arrived_++] == '\n') CountLine();
+    end_ = left;
+    const std::size_t got = source_.Read(buffer_.data() + left, block_);
+    end_ += got;
+    sourceEnded_ = got == 0;
   }
 
   void CountLine() {
@@ -101,48 +122,86 @@ class DelimitedReader {
     if (progress_) progress_(lines_);
   }
 
-  // With a full window and an ordinary byte in front, the byte leaves as the next one arrives;
-  // so a run of ordinary bytes goes to the field at once, their arrivals counted for the lines.
+  void CountLines(std::size_t count) {
+    while (count-- > 0) CountLine();
+  }
+
+  // A byte that starts no delimiter and needs no handling leaves the window as the next one is
+  // read; so a run of them goes to the field at once. Lines are counted as their LF passes the
+  // front (in a field, a delimiter or a window emptied at code 26): every LF read counts once.
+  // A double quote that starts no delimiter leaves like them, switching the quotes.
   void TakeOrdinaryRun() {
     const std::size_t limit = end_ - widest_;
-    const char* data = buffer_.data();
-    std::size_t stop = front_;
-    while (stop < limit && !special_[static_cast<unsigned char>(data[stop])]) ++stop;
-    if (stop == front_) return;
-    const char* from = data + arrived_;
-    const char* to = data + stop + widest_;
-    while ((from = static_cast<const char*>(std::memchr(from, '\n', to - from))) != nullptr) {
-      CountLine();
-      ++from;
+    const auto* data = reinterpret_cast<const unsigned char*>(buffer_.data());
+    for (;;) {
+      const std::array<bool, 256>& special = special_[inQuotes_ ? 1 : 0];
+      std::size_t stop = front_;
+      while (stop + 4 <= limit && !(special[data[stop]] | special[data[stop + 1]] |
+                                    special[data[stop + 2]] | special[data[stop + 3]])) {
+        stop += 4;
+      }
+      while (stop < limit && !special[data[stop]]) ++stop;
+      if (stop > front_) {
+        if (k_ <= n_) AppendToField(std::string_view(buffer_.data() + front_, stop - front_));
+        front_ = stop;
+        held_ = widest_;
+      }
+      if (stop == limit || !quoteLeaves_ || data[stop] != kQuote) return;
+      if (k_ <= n_) {
+        inQuotes_ = !inQuotes_;
+        presumed_ = false;
+      }
+      ++front_;
+      held_ = widest_;
     }
-    if (k_ <= n_) AppendToField(std::string_view(data + front_, stop - front_));
-    front_ = stop;
-    arrived_ = stop + widest_;
   }
 
   bool FrontIs(const std::string& delimiter) const {
-    return arrived_ - front_ >= delimiter.size() &&
-           std::memcmp(buffer_.data() + front_, delimiter.data(), delimiter.size()) == 0;
+    if (end_ - front_ < delimiter.size()) return false;
+    const char* at = buffer_.data() + front_;
+    for (const char c : delimiter) {
+      if (*at++ != c) return false;
+    }
+    return true;
   }
 
-  // One delimiter test at the front; at the end of the source every byte may leave.
-  void TestFront(bool atEnd) {
-    if (!record_.empty() && FrontIs(record_)) {
+  // The window size at which a delimiter at the front is seen, or kNever. Bytes are read one by
+  // one up to `most` (one more than the longer delimiter, or what is left at the source's end).
+  std::size_t SeenAt(const std::string& delimiter, std::size_t most) const {
+    if (delimiter.empty() || !FrontIs(delimiter)) return kNever;
+    const std::size_t seen = std::max(std::min(held_ + 1, most), delimiter.size());
+    return seen <= most ? seen : kNever;
+  }
+
+  // What the window does at its front: a record end, a field end or a byte leaving.
+  void Decide(bool atEnd) {
+    const std::size_t most = atEnd ? end_ - front_ : widest_ + 1;
+    const std::size_t record = SeenAt(record_, most);
+    const std::size_t field = inQuotes_ ? kNever : SeenAt(field_, most);
+    if (record != kNever && record <= field) {
       front_ += record_.size();
+      held_ = record - record_.size();
+      CountLines(recordLineEnds_);
       EndRecord();
-    } else if (!inQuotes_ && FrontIs(field_)) {
+    } else if (field != kNever) {
       front_ += field_.size();
+      held_ = field - field_.size();
+      CountLines(fieldLineEnds_);
       presumed_ = false;
       EndField();
-    } else if (atEnd || arrived_ - front_ > widest_) {
-      Leave(buffer_[front_++]);
+    } else {
+      held_ = most - 1;
+      Leave(buffer_[front_++], most - 1);
     }
   }
 
-  void Leave(char c) {
+  // c leaves the window, which still holds `behind` bytes read after it.
+  void Leave(char c, std::size_t behind) {
+    if (c == '\n') CountLine();
     if (c == kEndOfFile) {
       endOfData_ = true;
-      front_ = arrived_;
+      CountLines(static_cast<std::size_t>(
+          std::count(buffer_.data() + front_, buffer_.data() + front_ + behind, '\n')));
       EndRecord();
       return;
     }
@@ -176,10 +235,44 @@ class DelimitedReader {
 
   const RecordField& FieldAt(int k) const { return fields_[k - 1]; }
 
+  // Whether the field text would be all blanks once fitted to the current field.
+  bool IsBlankWhenFitted() const {
+    const RecordField& f = FieldAt(k_);
+    std::string fitted = text_;
+    FitField(fitted, f.length, f.type);
+    return fitted.find_first_not_of(' ') == std::string::npos;
+  }
+
+  // FitField, trailing blanks removed with variable output, written with its delimiter.
   void WriteField(int k) {
-    if (o_.variableOutput) TrimTrailing(text_);
-    sink_.Write(text_);
+    const RecordField& f = FieldAt(k);
+    if (f.type == 3 || f.type == 4) {
+      FitField(text_, f.length, f.type);
+      if (o_.variableOutput) TrimTrailing(text_);
+      sink_.Write(text_);
+    } else {
+      WriteFitted(f);
+    }
     if (k != n_ || o_.trailingDelimiter) sink_.Write(o_.newFieldDelimiter);
+  }
+
+  // FitField for the types that keep every sign, straight into the sink.
+  void WriteFitted(const RecordField& f) {
+    const auto length = static_cast<std::size_t>(f.length < 0 ? 0 : f.length);
+    std::string_view value = text_;
+    if (f.type != 0 || value.size() > length) value = Trimmed(value);
+    if (value.size() > length) value = value.substr(0, length);
+    const std::size_t pad = length - value.size();
+    if (f.type == 2 && !(o_.variableOutput && value.empty())) WriteBlanks(pad);
+    if (o_.variableOutput) value = value.substr(0, value.find_last_not_of(' ') + 1);
+    sink_.Write(value);
+    if (f.type != 2 && !o_.variableOutput) WriteBlanks(pad);
+  }
+
+  void WriteBlanks(std::size_t count) {
+    static const std::string kBlanks(256, ' ');
+    for (; count > kBlanks.size(); count -= kBlanks.size()) sink_.Write(kBlanks);
+    sink_.Write(std::string_view(kBlanks).substr(0, count));
   }
 
   void EndRecord() {
@@ -187,12 +280,11 @@ class DelimitedReader {
       if (pass_ == DelimitedPass::kCalculate) {
         Measure();
       } else {
-        FitField(text_, FieldAt(k_).length, FieldAt(k_).type);
         // A record whose only content is a blank first field is not written.
-        if (k_ > 1 || !IsBlank(text_)) {
+        if (k_ > 1 || !IsBlankWhenFitted()) {
           for (int m = k_; m <= n_; ++m) {
             WriteField(m);
-            text_.assign(static_cast<std::size_t>(FieldAt(m + 1).length), ' ');
+            text_.clear();
           }
           sink_.Write(o_.newRecordDelimiter);
         }
@@ -208,7 +300,6 @@ class DelimitedReader {
     if (pass_ == DelimitedPass::kCalculate) {
       Measure();
     } else {
-      FitField(text_, FieldAt(k_).length, FieldAt(k_).type);
       WriteField(k_);
     }
     text_.clear();
@@ -218,13 +309,6 @@ class DelimitedReader {
       k_ = 1;
       presumed_ = true;
     }
-  }
-
-  // The window's last bytes go through the same tests as every other byte, and the last record
-  // is finished like every other record.
-  void FinishSource() {
-    while (front_ < arrived_ && !endOfData_) TestFront(true);
-    if (!endOfData_) EndRecord();
   }
 
   DelimitedPass pass_;
@@ -237,13 +321,17 @@ class DelimitedReader {
   const std::string& record_;
   std::size_t widest_;
   bool quotes_;
+  std::size_t fieldLineEnds_ = 0;  // LF bytes in the old delimiters
+  std::size_t recordLineEnds_ = 0;
   std::vector<RecordField> fields_;
-  std::array<bool, 256> special_{};
+  std::array<std::array<bool, 256>, 2> special_{};  // by in-quotes
+  bool quoteLeaves_ = false;
   std::size_t block_;
   std::vector<char> buffer_;
   std::size_t front_ = 0;
-  std::size_t arrived_ = 0;
+  std::size_t held_ = 0;  // bytes behind the front read when it became the front
   std::size_t end_ = 0;
+  bool sourceEnded_ = false;
   std::string text_;  // the field text E
   int k_ = 1;         // the field index K
   bool inQuotes_ = false;
