@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,190 @@ TEST(DelimitedRecords, AFieldTextPastStringSpaceIsAnError) {
     FAIL() << "no error";
   } catch (const RuntimeError& error) {
     EXPECT_EQ(error.code(), 14);
+  }
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// The reading loop as a window of bytes, one byte read and one test at a time, for comparison
+// with the engine on random inputs.
+class WindowModel {
+ public:
+  WindowModel(DelimitedPass pass, DelimitedOptions& o) : pass_(pass), o_(o) {
+    lengths_.assign(o.fields.size() + 2, 0);
+    types_.assign(o.fields.size() + 2, 0);
+    for (std::size_t k = 0; k < o.fields.size(); ++k) {
+      lengths_[k + 1] = o.fields[k].length;
+      types_[k + 1] = o.fields[k].type;
+    }
+  }
+
+  std::string Run(const std::string& input) {
+    const std::string& f = o_.oldFieldDelimiter;
+    const std::string& r = o_.oldRecordDelimiter;
+    for (const char b : input) {
+      window_ += b;
+      if (!r.empty() && window_.starts_with(r)) {
+        window_.erase(0, r.size());
+        EndRecord();
+      } else if (window_.starts_with(f) && !inQuotes_) {
+        window_.erase(0, f.size());
+        presumed_ = false;
+        EndField();
+      } else if (window_.size() > r.size() && window_.size() > f.size()) {
+        Leave();
+      }
+      if (endOfData_) break;
+    }
+    while (!endOfData_ && !window_.empty()) {
+      if (!r.empty() && window_.starts_with(r)) {
+        window_.erase(0, r.size());
+        EndRecord();
+      } else if (window_.starts_with(f) && !inQuotes_) {
+        window_.erase(0, f.size());
+        presumed_ = false;
+        EndField();
+      } else {
+        Leave();
+      }
+    }
+    if (!endOfData_) EndRecord();
+    for (std::size_t k = 0; k < o_.fields.size(); ++k) o_.fields[k].length = lengths_[k + 1];
+    return out_;
+  }
+
+ private:
+  int N() const { return static_cast<int>(o_.fields.size()); }
+
+  void Leave() {
+    char c = window_[0];
+    window_.erase(0, 1);
+    if (c == 26) {
+      endOfData_ = true;
+      window_.clear();
+      EndRecord();
+      return;
+    }
+    if (k_ > N()) return;
+    const auto u = static_cast<unsigned char>(c);
+    if (o_.cleaning && (u == 9 || u == 255)) {
+      text_ += ' ';
+    } else if (o_.cleaning && u < 32) {
+    } else if (o_.oldFieldDelimiter.size() == 1 && c == '"') {
+      inQuotes_ = !inQuotes_;
+    } else {
+      text_ += c;
+    }
+    presumed_ = false;
+  }
+
+  void Measure() {
+    if (o_.leftAdjust) text_.erase(0, text_.find_first_not_of(' '));
+    text_.erase(text_.find_last_not_of(' ') + 1);
+    if (k_ <= N() && static_cast<int>(text_.size()) > lengths_[k_]) {
+      lengths_[k_] = static_cast<int>(text_.size());
+    }
+  }
+
+  void Write(int m) {
+    if (o_.variableOutput) text_.erase(text_.find_last_not_of(' ') + 1);
+    out_ += text_;
+    if (m != N() || o_.trailingDelimiter) out_ += o_.newFieldDelimiter;
+  }
+
+  void EndRecord() {
+    if (!presumed_) {
+      if (pass_ == DelimitedPass::kCalculate) {
+        Measure();
+      } else {
+        FitField(text_, lengths_[k_], types_[k_]);
+        if (k_ > 1 || text_.find_first_not_of(' ') != std::string::npos) {
+          for (int m = k_; m <= N(); ++m) {
+            Write(m);
+            text_.assign(static_cast<std::size_t>(lengths_[m + 1]), ' ');
+          }
+          out_ += o_.newRecordDelimiter;
+        }
+      }
+    }
+    text_.clear();
+    k_ = 1;
+    inQuotes_ = false;
+  }
+
+  void EndField() {
+    if (k_ > N()) return;
+    if (pass_ == DelimitedPass::kCalculate) {
+      Measure();
+    } else {
+      FitField(text_, lengths_[k_], types_[k_]);
+      Write(k_);
+    }
+    text_.clear();
+    ++k_;
+    if (k_ > N() && o_.presume) {
+      if (pass_ == DelimitedPass::kHandle) out_ += o_.newRecordDelimiter;
+      k_ = 1;
+      presumed_ = true;
+    }
+  }
+
+  DelimitedPass pass_;
+  DelimitedOptions& o_;
+  std::vector<int> lengths_;
+  std::vector<int> types_;
+  std::string window_;
+  std::string text_;
+  std::string out_;
+  int k_ = 1;
+  bool inQuotes_ = false;
+  bool presumed_ = false;
+  bool endOfData_ = false;
+};
+
+TEST(DelimitedRecords, AgreesWithTheByteWindowOnRandomInput) {
+  std::mt19937 random(17);
+  const std::string alphabet = std::string("ab ,;\"\r\n\t\x1a\xff\x01", 12);
+  auto pick = [&](std::size_t most, std::size_t least) {
+    std::string s;
+    const std::size_t n = least + random() % (most - least + 1);
+    for (std::size_t i = 0; i < n; ++i) s += alphabet[random() % alphabet.size()];
+    return s;
+  };
+  for (int round = 0; round < testing::Rounds(3000); ++round) {
+    DelimitedOptions o;
+    const int n = 1 + static_cast<int>(random() % 3);
+    for (int k = 0; k < n; ++k) {
+      o.fields.push_back({static_cast<int>(random() % 5), static_cast<int>(random() % 5)});
+    }
+    o.oldFieldDelimiter = pick(3, 1);
+    o.oldRecordDelimiter = pick(3, 0);
+    o.newFieldDelimiter = random() % 2 ? ";" : "";
+    o.newRecordDelimiter = random() % 2 ? "|" : "";
+    o.cleaning = random() % 2;
+    o.presume = random() % 2 || o.oldRecordDelimiter.empty();
+    o.leftAdjust = random() % 2;
+    o.variableOutput = random() % 2;
+    o.trailingDelimiter = random() % 2;
+    const bool measure = random() % 2;
+    const std::string input = pick(40, 0);
+    SCOPED_TRACE(::testing::PrintToString(input) + " F " +
+                 ::testing::PrintToString(o.oldFieldDelimiter) + " R " +
+                 ::testing::PrintToString(o.oldRecordDelimiter));
+    DelimitedOptions model = o;
+    if (measure) {
+      PrepareCalculation(model);
+      WindowModel(DelimitedPass::kCalculate, model).Run(input);
+      PrepareCalculation(o);
+      Pass(DelimitedPass::kCalculate, o, input, 1 + random() % 8);
+      for (int k = 0; k < n; ++k) ASSERT_EQ(o.fields[k].length, model.fields[k].length) << k;
+    }
+    const std::string expected = WindowModel(DelimitedPass::kHandle, model).Run(input);
+    ASSERT_EQ(Pass(DelimitedPass::kHandle, o, input, 1 + random() % 8), expected);
   }
 }
 
