@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "platform/errors.h"
@@ -30,10 +31,47 @@ void TrimLeading(std::string& text) {
 }
 
 std::string_view Trimmed(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(' ');
-  if (start == std::string_view::npos) return {};
-  return text.substr(start, text.find_last_not_of(' ') - start + 1);
+  const char* from = text.data();
+  const char* to = from + text.size();
+  while (from < to && *from == ' ') ++from;
+  while (to > from && to[-1] == ' ') --to;
+  return std::string_view(from, static_cast<std::size_t>(to - from));
 }
+
+// The copy's bytes gathered into large pieces: fields are short, and a call to the writer for
+// each one costs more than the copying. Flush() before the writer is closed.
+class Output {
+ public:
+  explicit Output(ByteWriter& sink) : sink_(sink), buffer_(new char[kPiece]) {}
+  void Write(std::string_view bytes) {
+    if (used_ + bytes.size() > kPiece) Flush();
+    if (bytes.size() > kPiece) {
+      sink_.Write(bytes);
+      return;
+    }
+    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+  void Blanks(std::size_t count) {
+    while (count > 0) {
+      if (used_ == kPiece) Flush();
+      const std::size_t take = std::min(count, kPiece - used_);
+      std::memset(buffer_.get() + used_, ' ', take);
+      used_ += take;
+      count -= take;
+    }
+  }
+  void Flush() {
+    sink_.Write(std::string_view(buffer_.get(), used_));
+    used_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 1 << 16;
+  ByteWriter& sink_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+};
 
 // The reading loop's window over a block buffer. A byte enters the window when it is read and
 // leaves it, into the field, only when the window holds more than the longer delimiter; after
@@ -82,6 +120,7 @@ class DelimitedReader {
     }
     // The last record is finished like every other record.
     if (!endOfData_) EndRecord();
+    sink_.Flush();
     for (int k = 0; k < n_; ++k) o_.fields[k].length = fields_[k].length;
     return lines_;
   }
@@ -91,8 +130,7 @@ class DelimitedReader {
 
   // The bytes that stop a run: within quotes the field delimiter does not count.
   void MarkSpecialBytes() {
-    std::array<bool, 256>& base = special_[1];
-    base.fill(false);
+    std::array<bool, 256> base{};
     if (!record_.empty()) base[static_cast<unsigned char>(record_[0])] = true;
     base[static_cast<unsigned char>(kEndOfFile)] = true;
     base['\n'] = true;  // counted as lines
@@ -101,6 +139,7 @@ class DelimitedReader {
       for (int c = 0; c < 32; ++c) base[c] = true;
       base[255] = true;
     }
+    special_[1] = base;
     special_[0] = base;
     special_[0][static_cast<unsigned char>(field_[0])] = true;
     quoteLeaves_ = quotes_ && field_[0] != kQuote && (record_.empty() || record_[0] != kQuote);
@@ -264,16 +303,14 @@ class DelimitedReader {
     if (value.size() > length) value = value.substr(0, length);
     const std::size_t pad = length - value.size();
     if (f.type == 2 && !(o_.variableOutput && value.empty())) WriteBlanks(pad);
-    if (o_.variableOutput) value = value.substr(0, value.find_last_not_of(' ') + 1);
+    if (o_.variableOutput) {
+      while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+    }
     sink_.Write(value);
     if (f.type != 2 && !o_.variableOutput) WriteBlanks(pad);
   }
 
-  void WriteBlanks(std::size_t count) {
-    static const std::string kBlanks(256, ' ');
-    for (; count > kBlanks.size(); count -= kBlanks.size()) sink_.Write(kBlanks);
-    sink_.Write(std::string_view(kBlanks).substr(0, count));
-  }
+  void WriteBlanks(std::size_t count) { sink_.Blanks(count); }
 
   void EndRecord() {
     if (!presumed_) {
@@ -314,7 +351,7 @@ class DelimitedReader {
   DelimitedPass pass_;
   DelimitedOptions& o_;
   ByteReader& source_;
-  ByteWriter& sink_;
+  Output sink_;
   const LineProgress& progress_;
   int n_;
   const std::string& field_;
