@@ -18,7 +18,7 @@ namespace qv {
 // longer digits.
 using ByteCounts = std::array<std::uint64_t, 256>;
 
-inline constexpr std::string_view kCountFileName = "COUNT.ASC";
+inline constexpr std::string_view kByteCountFileName = "COUNT.ASC";
 // The table shows the codes from here to 255; the control codes below are only counted.
 inline constexpr int kFirstTableCode = 32;
 

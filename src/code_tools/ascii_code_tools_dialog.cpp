@@ -74,7 +74,7 @@ void PrintTable() {
 // its own count: it is refused before anything is read.
 bool RefuseCountFileAsSource(int row) {
   const ShellState& s = Shell();
-  if (!SameFile(s.sourceName, kCountFileName)) return false;
+  if (!SameFile(s.sourceName, kByteCountFileName)) return false;
   HideCursor();
   PrintAt(row, 9, "FILE <" + s.sourceName + "> would be REPLACED by its own COUNT!");
   FallingTone();
@@ -98,8 +98,8 @@ void CountFile() {
     counts = CountByteValues(*source, [](std::int64_t) { CheckEsc(); });
     source->CloseNow();
   }
-  s.copyName = std::string(kCountFileName);
-  auto result = OpenOutput(kCountFileName);
+  s.copyName = std::string(kByteCountFileName);
+  auto result = OpenOutput(kByteCountFileName);
   WriteByteCount(counts, s.sourceName, *result);
   result->Close();
   Blanks(row, 3, 74);
