@@ -29,9 +29,15 @@ void WriteDelimiterAfter(const FixedFieldOptions& o, std::size_t i, ByteWriter& 
 
 void WriteQuotedField(const FixedFieldOptions& o, std::string_view value, std::string& field,
                       ByteWriter& sink) {
+  const char delimiter = o.newFieldDelimiter[0];
+  if (!o.quoteEveryField && value.find(kQuote) == std::string_view::npos &&
+      value.find(delimiter) == std::string_view::npos) {
+    sink.Write(value);
+    return;
+  }
   field.assign(value);
   std::replace(field.begin(), field.end(), kQuote, '\'');
-  if (o.quoteEveryField || field.find(o.newFieldDelimiter[0]) != std::string::npos) {
+  if (o.quoteEveryField || field.find(delimiter) != std::string::npos) {
     sink.Put(kQuote);
     sink.Write(field);
     sink.Put(kQuote);
