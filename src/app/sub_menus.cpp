@@ -1,6 +1,9 @@
 #include "app/sub_menus.h"
 
 #include "app/menu.h"
+#include "code_tools/ascii_code_tools.h"
+#include "code_tools/choose_palette.h"
+#include "code_tools/data_bank_tools.h"
 #include "line_tools/remove_unprintables.h"
 #include "platform/console.h"
 #include "platform/streams.h"
@@ -27,9 +30,9 @@ constexpr MenuEntry kMenuII[] = {
 constexpr MenuEntry kUtilities[] = {
     {'1', nullptr, 5, "  TRANSFORM <SPACE> to <TAB> / Automatic ASCII FILE COMPRESSION  "},
     {'2', nullptr, 7, "  SORT any ASCII FILE:  LINE by LINE ± CASE MATCHING, etc. ....  "},
-    {'3', nullptr, 9, "  DATABANK TOOLS: Change Data Structure (Fixed/Variable Length)  "},
-    {'4', nullptr, 11, "  OUTPUT of ASCII CODES/COUNT NUMBER of ASCII-CODES in any File  "},
-    {'5', nullptr, 13, "Choice of COLOUR PALETTE"},
+    {'3', DataBankTools, 9, "  DATABANK TOOLS: Change Data Structure (Fixed/Variable Length)  "},
+    {'4', AsciiCodeTools, 11, "  OUTPUT of ASCII CODES/COUNT NUMBER of ASCII-CODES in any File  "},
+    {'5', ChoosePalette, 13, "Choice of COLOUR PALETTE"},
     {'6', ToggleSound, 15, ""},
     {'7', MenuII, 18, "MENU II: CODE/TEXT/LINE/DATA-Manipulations"},
     {'9', RisingTone, 20, "Back to MAIN MENU of <QUAR-VELO> TOOLS"},

@@ -1,0 +1,61 @@
+"""Byte count: how often every byte value occurs in a large binary file, written as COUNT.ASC
+(Utilities choice 4, C). The anchor is a plain C histogram loop over fread blocks that writes
+the same file, built once with cc -O2 into bench/out/bin/."""
+
+import subprocess
+from pathlib import Path
+
+from harness import Case, Cmd, binary
+
+HISTOGRAM_C = r"""
+#include <stdio.h>
+int main(int argc, char **argv) {
+  static unsigned char block[1 << 20];
+  unsigned long long counts[256] = {0};
+  FILE *in = fopen(argv[1], "rb");
+  FILE *out = fopen(argv[2], "wb");
+  size_t got;
+  if (!in || !out) return 1;
+  while ((got = fread(block, 1, sizeof block, in)) > 0)
+    for (size_t i = 0; i < got; ++i) ++counts[block[i]];
+  fprintf(out, "ASCII CODE COUNT\r\nof FILE >%s<\r\nCODE *** COUNT\r\n", argv[1]);
+  for (int v = 0; v < 256; ++v) fprintf(out, " %d \t %llu \r\n", v, counts[v]);
+  return fclose(out) != 0;
+}
+"""
+
+
+def histogram_program():
+    """The anchor's binary, compiled when missing or older than this file."""
+    bin_dir = Path(__file__).resolve().parent.parent / "out" / "bin"
+    program = bin_dir / "count_bytes"
+    source = bin_dir / "count_bytes.c"
+    if not program.exists() or program.stat().st_mtime < Path(__file__).stat().st_mtime:
+        bin_dir.mkdir(parents=True, exist_ok=True)
+        source.write_text(HISTOGRAM_C)
+        subprocess.run(["cc", "-O2", "-o", str(program), str(source)], check=True)
+    return str(program)
+
+
+CASES = [
+    Case(
+        name="count_200mib",
+        about="count of every byte value of a 200 MiB binary file; vs a C histogram",
+        inputs={"IN.BIN": binary(mib=200)},
+        keys=[
+            "<Space>",  # banner: any key
+            "8",  # main menu: Utilities
+            "4",  # Utilities: ASCII codes
+            "c",  # CHOICE (A-D): count
+            "k",  # CHOOSE the FILE for PROCESSING ! Continue with any KEY !
+            "IN.BIN<CR>",  # the file-open dialog
+            "k",  # PRESS any KEY after "RESULT in FILE >COUNT.ASC<"
+            "9",  # Utilities: back to the main menu
+            "9x",  # main menu: quit; closing screen: any key but Q
+        ],
+        anchors=[Cmd([histogram_program(), "IN.BIN", "HIST.OUT"])],
+        outputs=["COUNT.ASC", "HIST.OUT"],
+        same=[("COUNT.ASC", "HIST.OUT")],
+        packages=["gcc"],
+    ),
+]

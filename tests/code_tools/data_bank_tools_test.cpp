@@ -1,0 +1,149 @@
+#include "code_tools/data_bank_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "test_support.h"
+
+namespace qv {
+namespace {
+
+using testing::kBufferSizes;
+
+using Conversion = std::function<std::int64_t(const FixedFieldOptions&, ByteReader&, ByteWriter&,
+                                              const LineProgress&, std::size_t)>;
+
+std::string Convert(const Conversion& convert, const FixedFieldOptions& o,
+                    const std::string& input) {
+  std::string first;
+  for (const std::size_t size : kBufferSizes) {
+    std::string out;
+    auto source = ReaderOver(input, size);
+    auto sink = WriterInto(&out, size);
+    convert(o, *source, *sink, nullptr, size);
+    sink->Close();
+    if (size == kBufferSizes[0]) first = out;
+    EXPECT_EQ(out, first) << "buffer size " << size;
+  }
+  return first;
+}
+
+const Conversion kSdfToDelimited = [](const FixedFieldOptions& o, ByteReader& source,
+                                      ByteWriter& sink, const LineProgress& progress, std::size_t) {
+  return ConvertSdfToDelimited(o, source, sink, progress);
+};
+const Conversion kRearrange = [](const FixedFieldOptions& o, ByteReader& source, ByteWriter& sink,
+                                 const LineProgress& progress,
+                                 std::size_t) { return RearrangeSdf(o, source, sink, progress); };
+const Conversion kRandomToDelimited = ConvertRandomToDelimited;
+
+FixedFieldOptions Fields(std::vector<SdfField> fields, std::string fieldDelimiter,
+                         bool trailing = false) {
+  FixedFieldOptions o;
+  o.fields = std::move(fields);
+  o.newFieldDelimiter = std::move(fieldDelimiter);
+  o.newRecordDelimiter = "\r\n";
+  o.variableOutput = !o.newFieldDelimiter.empty();
+  o.trailingDelimiter = trailing;
+  return o;
+}
+
+TEST(SdfToDelimited, QuotesFieldsHoldingTheDelimiter) {
+  FixedFieldOptions quoteAll = Fields({{5, 1}, {5, 6}}, ",");
+  quoteAll.quoteEveryField = true;
+  struct Case {
+    const char* name;
+    FixedFieldOptions options;
+    std::string input, output;
+  } cases[] = {
+      {"a comma in a field: quoted; a double quote becomes '", Fields({{5, 1}, {5, 6}}, ","),
+       "ab,c x\"y \r\n", "\"ab,c\",x'y\r\n"},
+      {"every field quoted", quoteAll, "ab   cd\r\n", "\"ab\",\"cd\"\r\n"},
+      {"the trailing delimiter", Fields({{2, 1}, {2, 3}}, ";", true), "abcd\r\n", "ab;cd;\r\n"},
+      {"several codes: no quoting", Fields({{3, 1}, {3, 4}}, "<>"), "a\"cd,e\r\n", "a\"c<>d,e\r\n"},
+      {"no field delimiter: widths and blanks kept, short lines give short fields",
+       Fields({{5, 1}, {5, 6}}, ""), "a    bc\r\nabcdefghijk\r\n", "a    bc\r\nabcdefghij\r\n"},
+      {"fields in any order and overlapping", Fields({{2, 3}, {3, 1}}, "|"), "abcd\r\n",
+       "cd|abc\r\n"},
+      {"a line ending before a field's position", Fields({{2, 1}, {2, 9}}, ";"), "ab\r\n",
+       "ab;\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Convert(kSdfToDelimited, c.options, c.input), c.output);
+  }
+}
+
+TEST(RearrangeSdf, TakesSignsAndFitsThemToTheLength) {
+  struct Case {
+    const char* name;
+    FixedFieldOptions options;
+    std::string input, output;
+  } cases[] = {
+      {"signs 10 length 5: trimmed, then padded", Fields({{5, 3, 10}}, ""), "xx  abc     yy\r\n",
+       "abc  \r\n"},
+      {"longer after trimming: cut", Fields({{2, 1, 5}}, ""), " abcd\r\n", "ab\r\n"},
+      {"shorter: padded, blanks kept", Fields({{6, 1, 3}}, ""), " ab\r\n", " ab   \r\n"},
+      {"new order with delimiters", Fields({{2, 3, 2}, {3, 1, 2}}, ",", true), "abcd\r\n",
+       "cd,ab ,\r\n"},
+      {"a short line gives blanks", Fields({{3, 5, 3}}, ""), "ab\r\n", "   \r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Convert(kRearrange, c.options, c.input), c.output);
+  }
+}
+
+TEST(RandomToDelimited, CutsBytesIntoFields) {
+  FixedFieldOptions blanks = Fields({{2, 1}, {1, 1}}, "");
+  blanks.controlToBlank = true;
+  struct Case {
+    const char* name;
+    FixedFieldOptions options;
+    std::string input, output;
+  } cases[] = {
+      {"lengths 3 and 2", Fields({{3, 1}, {2, 1}}, ";"), "ABCDEFGHIJ", "ABC;DE\r\nFGH;IJ\r\n"},
+      {"a last incomplete record without delimiters", Fields({{3, 1}, {2, 1}}, ";"), "ABCDEFG",
+       "ABC;DE\r\nFG"},
+      {"code 26 ends the data", Fields({{3, 1}, {2, 1}}, ";"),
+       "ABC\x1a"
+       "DEF",
+       "ABC;"},
+      {"codes below 32 to blanks", blanks,
+       std::string("\t\0\r\x1f"
+                   "ab",
+                   6),
+       "   \r\n ab\r\n"},
+      {"control codes kept", Fields({{2, 1}}, ""), std::string("\t\0\r\n", 4),
+       std::string("\t\0\r\n\r\n\r\n", 8)},
+      {"the trailing delimiter", Fields({{1, 1}, {1, 1}}, ",", true), "abcd", "a,b,\r\nc,d,\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Convert(kRandomToDelimited, c.options, c.input), c.output);
+  }
+}
+
+TEST(RandomToDelimited, CountsRecordsAndLetsEscThrough) {
+  const FixedFieldOptions o = Fields({{2, 1}}, "");
+  std::string out;
+  auto source = ReaderOver("abcdefg");
+  auto sink = WriterInto(&out);
+  std::vector<std::int64_t> seen;
+  ConvertRandomToDelimited(
+      o, *source, *sink, [&seen](std::int64_t n) { seen.push_back(n); }, 3);
+  EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 2, 3}));
+  auto again = ReaderOver("abcdefg");
+  EXPECT_THROW(ConvertRandomToDelimited(
+                   o, *again, *sink, [](std::int64_t) { throw EscTrap{}; }, 3),
+               EscTrap);
+  auto lines = ReaderOver("a\r\nb\r\n");
+  EXPECT_THROW(RearrangeSdf(o, *lines, *sink, [](std::int64_t) { throw EscTrap{}; }), EscTrap);
+}
+
+}  // namespace
+}  // namespace qv
