@@ -1,0 +1,160 @@
+#include "text_cleanup/printer_codes.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <vector>
+
+#include "platform/control_marks.h"
+#include "text_cleanup/copy_buffer.h"
+
+namespace qv {
+namespace {
+
+// What a code below 32 becomes, decided once from the options.
+enum class Action : std::uint8_t {
+  kCopy,
+  kDrop,
+  kBlanks,    // the TAB width in blanks
+  kCr,        // counted, copied within the limit
+  kLf,        // counted, copied within the limit
+  kCrLf,      // both runs counted, CR LF within the CR limit
+  kReplace,   // the replacement code
+  kCountCr,   // a CR that is dropped, but still counted
+  kCountLf,   // an LF that is dropped, but still counted
+};
+
+using ActionTable = std::array<Action, 32>;
+
+ActionTable MakeActions(const PrinterCodesOptions& o) {
+  ActionTable actions;
+  for (int c = 0; c < 32; ++c) {
+    if (!o.otherCodes || o.replacement == kNoChange) {
+      actions[c] = Action::kCopy;
+    } else if (o.replacement == 0) {
+      actions[c] = Action::kDrop;
+    } else {
+      actions[c] = o.replacement == 13 ? Action::kCrLf : Action::kReplace;
+    }
+  }
+  actions[9] = o.tab ? (o.tabWidth > 0 ? Action::kBlanks : Action::kDrop) : Action::kCopy;
+  actions[26] = o.eliminateEof ? Action::kDrop : (o.eofToCrLf ? Action::kCrLf : Action::kCopy);
+  actions[12] = o.eliminateFf ? Action::kDrop : Action::kCopy;
+  actions[13] = o.eliminateCr ? Action::kCountCr : Action::kCr;
+  actions[10] = o.eliminateLf ? Action::kCountLf : Action::kLf;
+  return actions;
+}
+
+class PrinterCodeCopy {
+ public:
+  PrinterCodeCopy(const PrinterCodesOptions& o, ByteWriter& copy,
+                  const std::function<void(std::int64_t)>& progress)
+      : actions_(MakeActions(o)),
+        out_(copy, o.chunkSize),
+        progress_(progress),
+        tabWidth_(static_cast<std::size_t>(std::min(o.tabWidth, 80))),
+        replacement_(static_cast<char>(o.replacement)),
+        limit_(o.noEmptyLines ? 1
+                              : (o.atMostOneEmptyLine ? 2 : std::numeric_limits<std::int64_t>::max())) {}
+
+  // A piece of bytes of 32 and more.
+  void AddText(const char* bytes, std::size_t n) {
+    crRun_ = lfRun_ = 0;
+    out_.Append(bytes, n);
+  }
+
+  void AddControl(std::uint8_t c) {
+    out_.MakeRoom();
+    switch (actions_[c]) {
+      case Action::kCopy:
+        out_.Put(static_cast<char>(c));
+        break;
+      case Action::kDrop:
+        break;
+      case Action::kBlanks:
+        for (std::size_t i = 0; i < tabWidth_; ++i) out_.Put(' ');
+        break;
+      case Action::kCr:
+      case Action::kCountCr:
+        ++lines_;
+        if (progress_) progress_(lines_);
+        ++crRun_;
+        if (actions_[c] == Action::kCr && crRun_ <= limit_) out_.Put('\r');
+        break;
+      case Action::kLf:
+        ++lfRun_;
+        if (lfRun_ <= limit_) out_.Put('\n');
+        break;
+      case Action::kCountLf:
+        ++lfRun_;
+        break;
+      case Action::kCrLf:
+        ++crRun_;
+        ++lfRun_;
+        if (crRun_ <= limit_) {
+          out_.Put('\r');
+          out_.Put('\n');
+        }
+        break;
+      case Action::kReplace:
+        out_.Put(replacement_);
+        break;
+    }
+  }
+
+  std::int64_t Finish() {
+    out_.Flush();
+    return lines_;
+  }
+
+ private:
+  ActionTable actions_;
+  CopyBuffer out_;
+  const std::function<void(std::int64_t)>& progress_;
+  std::size_t tabWidth_;
+  char replacement_;
+  // Runs of line ends; only bytes of 32 and more end them. Wide, so that no file of line ends
+  // can make them overflow.
+  std::int64_t limit_;
+  std::int64_t crRun_ = 0;
+  std::int64_t lfRun_ = 0;
+  std::int64_t lines_ = 1;
+};
+
+void ClearBit7(char* bytes, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(bytes[i] & 0x7F);
+}
+
+}  // namespace
+
+bool ChangesAnything(const PrinterCodesOptions& o) {
+  return (o.otherCodes && o.replacement != kNoChange) || o.tab || o.eliminateLf ||
+         o.eliminateCr || o.noEmptyLines || o.atMostOneEmptyLine || o.eliminateFf ||
+         o.eliminateEof || o.eofToCrLf || o.wordStar;
+}
+
+std::int64_t RunPrinterCodes(const PrinterCodesOptions& options, ByteReader& source,
+                             ByteWriter& copy, const std::function<void(std::int64_t)>& progress) {
+  const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
+  // The marking reads whole vectors: 64 readable bytes after the chunk.
+  std::vector<char> bytes(chunk + 64);
+  std::vector<std::uint64_t> marks(chunk / 64 + 2);
+  PrinterCodeCopy work(options, copy, progress);
+  for (;;) {
+    const std::size_t n = source.Read(bytes.data(), chunk);
+    if (n == 0) break;
+    if (options.wordStar) ClearBit7(bytes.data(), n);
+    MarkControls(bytes.data(), n, marks.data());
+    std::size_t pos = 0;
+    for (;;) {
+      const std::size_t next = NextControl(marks.data(), pos);
+      if (next > pos) work.AddText(bytes.data() + pos, next - pos);
+      if (next >= n) break;
+      work.AddControl(static_cast<std::uint8_t>(bytes[next]));
+      pos = next + 1;
+    }
+  }
+  return work.Finish();
+}
+
+}  // namespace qv
