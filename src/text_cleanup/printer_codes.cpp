@@ -15,13 +15,13 @@ namespace {
 enum class Action : std::uint8_t {
   kCopy,
   kDrop,
-  kBlanks,    // the TAB width in blanks
-  kCr,        // counted, copied within the limit
-  kLf,        // counted, copied within the limit
-  kCrLf,      // both runs counted, CR LF within the CR limit
-  kReplace,   // the replacement code
-  kCountCr,   // a CR that is dropped, but still counted
-  kCountLf,   // an LF that is dropped, but still counted
+  kBlanks,   // the TAB width in blanks
+  kCr,       // counted, copied within the limit
+  kLf,       // counted, copied within the limit
+  kCrLf,     // both runs counted, CR LF within the CR limit
+  kReplace,  // the replacement code
+  kCountCr,  // a CR that is dropped, but still counted
+  kCountLf,  // an LF that is dropped, but still counted
 };
 
 using ActionTable = std::array<Action, 32>;
@@ -54,8 +54,9 @@ class PrinterCodeCopy {
         progress_(progress),
         tabWidth_(static_cast<std::size_t>(std::min(o.tabWidth, 80))),
         replacement_(static_cast<char>(o.replacement)),
-        limit_(o.noEmptyLines ? 1
-                              : (o.atMostOneEmptyLine ? 2 : std::numeric_limits<std::int64_t>::max())) {}
+        limit_(o.noEmptyLines
+                   ? 1
+                   : (o.atMostOneEmptyLine ? 2 : std::numeric_limits<std::int64_t>::max())) {}
 
   // A piece of bytes of 32 and more.
   void AddText(const char* bytes, std::size_t n) {
@@ -128,9 +129,9 @@ void ClearBit7(char* bytes, std::size_t n) {
 }  // namespace
 
 bool ChangesAnything(const PrinterCodesOptions& o) {
-  return (o.otherCodes && o.replacement != kNoChange) || o.tab || o.eliminateLf ||
-         o.eliminateCr || o.noEmptyLines || o.atMostOneEmptyLine || o.eliminateFf ||
-         o.eliminateEof || o.eofToCrLf || o.wordStar;
+  return (o.otherCodes && o.replacement != kNoChange) || o.tab || o.eliminateLf || o.eliminateCr ||
+         o.noEmptyLines || o.atMostOneEmptyLine || o.eliminateFf || o.eliminateEof || o.eofToCrLf ||
+         o.wordStar;
 }
 
 std::int64_t RunPrinterCodes(const PrinterCodesOptions& options, ByteReader& source,

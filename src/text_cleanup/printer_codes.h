@@ -25,8 +25,8 @@ struct PrinterCodesOptions {
   bool atMostOneEmptyLine = false;  // at most two of each in a row
   bool eliminateFf = false;
   bool eliminateEof = false;
-  bool eofToCrLf = false;  // code 26 becomes CR LF, when not eliminated
-  bool wordStar = false;   // bit 7 cleared before anything else
+  bool eofToCrLf = false;                        // code 26 becomes CR LF, when not eliminated
+  bool wordStar = false;                         // bit 7 cleared before anything else
   std::size_t chunkSize = std::size_t{1} << 16;  // bytes read at a time
 };
 

@@ -25,7 +25,7 @@ std::size_t FindBlankOrCode(const char* bytes, std::size_t from, std::size_t n) 
     if (low != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(low)));
   }
 #endif
-  while (i < n && static_cast<std::uint8_t>(bytes[i]) > ' ') ++i;
+  while (i<n&& static_cast<std::uint8_t>(bytes[i])> ' ') ++i;
   return i;
 }
 

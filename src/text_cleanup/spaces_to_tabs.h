@@ -15,11 +15,11 @@ namespace qv {
 
 // The defaults are those of the automatic compression.
 struct SpacesToTabsOptions {
-  bool startOnly = false;         // blanks after the first character of a line stay
-  bool keepSingleBlanks = true;   // one blank that reaches a stop stays a blank
-  bool dropCodes = true;          // codes below 32 but TAB removed
-  bool trimEnd = true;            // blanks and TABs at the line end removed
-  bool blankLinesEmpty = true;    // a line of blanks and TABs only becomes empty
+  bool startOnly = false;                        // blanks after the first character of a line stay
+  bool keepSingleBlanks = true;                  // one blank that reaches a stop stays a blank
+  bool dropCodes = true;                         // codes below 32 but TAB removed
+  bool trimEnd = true;                           // blanks and TABs at the line end removed
+  bool blankLinesEmpty = true;                   // a line of blanks and TABs only becomes empty
   std::size_t chunkSize = std::size_t{1} << 16;  // bytes read at a time
 };
 
