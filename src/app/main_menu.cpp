@@ -93,7 +93,7 @@ void DrawMainMenu() {
 // Draws the menu and runs choices until one ends the program.
 [[noreturn]] void RunMenuLoop() {
   for (;;) {
-    Shell().callMode = 0;
+    Shell().callMode = CallMode::kIdle;
     DrawMainMenu();
     const char choice = ReadMenuChoice(1);
     if (const Operation action = ActionFor(kMainMenu, choice)) action();
@@ -102,8 +102,7 @@ void DrawMainMenu() {
 
 void QuitUnlessCancelled() {
   RisingTone();
-  ClosingScreen();
-  if (Shell().callMode == 0) Terminate();
+  if (ClosingScreen() == CallMode::kIdle) Terminate();
 }
 
 // Runs body; Esc and run-time errors (the error shown and acknowledged first) give the entry
@@ -138,7 +137,7 @@ void EnterMainMenu(Entry entry) {
     s.wordListName.clear();
     s.lastSourceName.clear();
   }
-  s.callMode = 0;
+  s.callMode = CallMode::kIdle;
   Color(s.cWhite, s.cBlack);
   TheScreen().Clear();
   RunMenuLoop();
@@ -166,7 +165,7 @@ void ShowBanner() {
   PrintAt(21, 30, "Continue with any Key");
 }
 
-void ClosingScreen() {
+CallMode ClosingScreen() {
   ShellState& s = Shell();
   Screen& screen = TheScreen();
   screen.Clear();
@@ -198,7 +197,8 @@ void ClosingScreen() {
   Color(s.cBrightWhite, s.cBlue);
   PrintAt(25, 25, "ANY other KEY to QUIT <QUAR-VELO>");
   const Key key = ReadKey();
-  if (!key.extended && UpperChar(static_cast<char>(key.code)) == 'Q') s.callMode = 1;
+  const bool cancelled = !key.extended && UpperChar(static_cast<char>(key.code)) == 'Q';
+  return cancelled ? CallMode::kQuitCancelled : CallMode::kIdle;
 }
 
 void Terminate() {

@@ -1,6 +1,7 @@
 #include "app/sub_menus.h"
 
 #include "app/menu.h"
+#include "line_tools/remove_unprintables.h"
 #include "platform/console.h"
 #include "platform/streams.h"
 #include "shell/screen_routines.h"
@@ -37,16 +38,15 @@ constexpr MenuEntry kUtilities[] = {
     {'9', RisingTone, 20, "Back to MAIN MENU of <QUAR-VELO> TOOLS"},
 };
 
-// The operations behind Menu II "1" and the removal it can ask for.
+// The operation behind Menu II "1"; it can ask for the removal of unprintable characters.
 constexpr Operation kTextManipulations = nullptr;
-constexpr Operation kRemoveUnprintables = nullptr;
 
 void TextManipulationsThenUnprintables() {
   if (kTextManipulations == nullptr) return;
   kTextManipulations();
-  if (Shell().callMode == 17 && kRemoveUnprintables != nullptr) {
-    Shell().callMode = 0;
-    kRemoveUnprintables();
+  if (Shell().callMode == CallMode::kRemoveUnprintablesNext) {
+    Shell().callMode = CallMode::kIdle;
+    RemoveUnprintables();
   }
 }
 
