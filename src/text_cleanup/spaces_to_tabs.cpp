@@ -1,5 +1,6 @@
 #include "text_cleanup/spaces_to_tabs.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/control_marks.h"
 #include "text_cleanup/copy_buffer.h"
 
 namespace qv {
@@ -14,19 +16,62 @@ namespace {
 
 constexpr char kEofSign = 26;
 
-// The first index in [from, n) of a byte of 32 or less, or n.
-std::size_t FindBlankOrCode(const char* bytes, std::size_t from, std::size_t n) {
-  std::size_t i = from;
+// Bytes read beyond a piece by the marking.
+constexpr std::size_t kMarkSlack = 64;
+
 #if defined(__x86_64__)
-  const __m128i blank = _mm_set1_epi8(' ');
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    const int low = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, blank), v));
-    if (low != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(low)));
+// Bit i: byte i of the 64 at `at` is below 32 (low) or a blank (blank).
+inline void ClassifyWord(const char* at, std::uint64_t& low, std::uint64_t& blank) {
+  const __m128i highBits = _mm_set1_epi8(static_cast<char>(0xE0));
+  const __m128i blanks = _mm_set1_epi8(' ');
+  low = blank = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+    const auto l =
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, highBits), _mm_setzero_si128()));
+    const auto b = _mm_movemask_epi8(_mm_cmpeq_epi8(v, blanks));
+    low |= std::uint64_t{static_cast<std::uint16_t>(l)} << (16 * k);
+    blank |= std::uint64_t{static_cast<std::uint16_t>(b)} << (16 * k);
   }
+}
+#else
+inline void ClassifyWord(const char* at, std::uint64_t& low, std::uint64_t& blank) {
+  low = blank = 0;
+  for (int k = 0; k < 64; ++k) {
+    const auto b = static_cast<std::uint8_t>(at[k]);
+    low |= std::uint64_t{b < 32} << k;
+    blank |= std::uint64_t{b == ' '} << k;
+  }
+}
 #endif
-  while (i<n&& static_cast<std::uint8_t>(bytes[i])> ' ') ++i;
-  return i;
+
+// Marks the bytes of bytes[0, n) that must be looked at one by one: the codes below 32, and the
+// blanks not followed by a character above 32 (with allBlanks every blank). Between two marks
+// the bytes are characters above 32 and single blanks before them, which a line in the state of
+// a character just written copies as they stand. The last byte counts as followed by a code;
+// n is marked as the end. bits must hold n / 64 + 2 words; bytes must have kMarkSlack writable
+// bytes after n (they are cleared).
+void MarkSpecial(char* bytes, std::size_t n, bool allBlanks, std::uint64_t* bits) {
+  std::memset(bytes + n, 0, kMarkSlack);
+  const std::size_t words = n / 64 + 1;
+  std::uint64_t low = 0;
+  std::uint64_t blank = 0;
+  ClassifyWord(bytes, low, blank);
+  for (std::size_t k = 0; k < words; ++k) {
+    std::uint64_t nextLow = 0;
+    std::uint64_t nextBlank = 0;
+    if (k + 1 < words) ClassifyWord(bytes + 64 * (k + 1), nextLow, nextBlank);
+    // The cleared bytes after n are codes: a blank at the end is marked.
+    const std::uint64_t nextIsCode = k + 1 < words ? (nextLow | nextBlank) & 1 : 1;
+    const std::uint64_t followedByCode = ((low | blank) >> 1) | (nextIsCode << 63);
+    bits[k] = low | (blank & (allBlanks ? ~std::uint64_t{0} : followedByCode));
+    low = nextLow;
+    blank = nextBlank;
+  }
+  const std::size_t last = n / 64;
+  bits[last] &= (std::uint64_t{1} << (n % 64)) - 1;
+  bits[last] |= std::uint64_t{1} << (n % 64);
+  bits[last + 1] = 0;
 }
 
 // One line at a time, carried across the reads: what is still pending when a line goes on in
@@ -37,28 +82,34 @@ class Compressor {
              const std::function<void(std::int64_t)>& progress)
       : o_(o), out_(copy, o.chunkSize), progress_(progress) {}
 
-  // Feeds a piece of the source; false once the text has ended at a code 26.
-  bool Add(const char* bytes, std::size_t n) {
+  // Feeds a piece of the source; false once the text has ended at a code 26. bytes must have
+  // kMarkSlack writable bytes after n.
+  bool Add(char* bytes, std::size_t n) {
+    marks_.resize(n / 64 + 2);
+    MarkSpecial(bytes, n, !o_.keepSingleBlanks, marks_.data());
     std::size_t i = 0;
     if (skipLf_ && n > 0) {
       skipLf_ = false;
       if (bytes[0] == '\n') i = 1;
     }
     while (i < n) {
-      const char c = bytes[i];
+      // Nothing pending: the unmarked bytes go as they stand.
+      if (tabs_.empty() && run_.empty()) {
+        const std::size_t next = NextControl(marks_.data(), i);
+        if (next > i) {
+          if (!lineOpen_) StartLine();
+          AddText(bytes + i, next - i);
+          i = next;
+          continue;
+        }
+      }
+      const char c = bytes[i++];
       if (c == kEofSign) {
         // A line cut by the end-of-file sign counts only when it holds something.
         if (lineOpen_) EndLine();
         return false;
       }
       if (!lineOpen_) StartLine();
-      if (static_cast<std::uint8_t>(c) > ' ') {
-        const std::size_t end = FindBlankOrCode(bytes, i + 1, n);
-        AddText(bytes + i, end - i);
-        i = end;
-        continue;
-      }
-      ++i;
       if (c == '\r') {
         EndLine();
         if (i == n) {
@@ -66,6 +117,8 @@ class Compressor {
         } else if (bytes[i] == '\n') {
           ++i;
         }
+      } else if (static_cast<std::uint8_t>(c) > ' ') {
+        AddText(&c, 1);
       } else {
         AddBlankOrCode(c);
       }
@@ -140,6 +193,7 @@ class Compressor {
   const std::function<void(std::int64_t)>& progress_;
   std::string tabs_;  // TABs (and kept single blanks) not yet written
   std::string run_;   // blanks and TABs not yet written
+  std::vector<std::uint64_t> marks_;
   // Columns since the last tab stop; only its place between two stops matters, so it is kept
   // modulo 8 and no line is too long for it.
   std::size_t column_ = 0;
@@ -155,7 +209,7 @@ class Compressor {
 std::int64_t RunSpacesToTabs(const SpacesToTabsOptions& options, ByteReader& source,
                              ByteWriter& copy, const std::function<void(std::int64_t)>& progress) {
   const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
-  std::vector<char> bytes(chunk);
+  std::vector<char> bytes(chunk + kMarkSlack);
   Compressor compressor(options, copy, progress);
   for (;;) {
     const std::size_t n = source.Read(bytes.data(), chunk);
