@@ -151,8 +151,12 @@ std::int64_t RunPrinterCodes(const PrinterCodesOptions& options, ByteReader& sou
       const std::size_t next = NextControl(marks.data(), pos);
       if (next > pos) work.AddText(bytes.data() + pos, next - pos);
       if (next >= n) break;
-      work.AddControl(static_cast<std::uint8_t>(bytes[next]));
-      pos = next + 1;
+      // Codes come in runs in binary files: the whole run without a scan of the marks.
+      pos = next;
+      do {
+        work.AddControl(static_cast<std::uint8_t>(bytes[pos]));
+        ++pos;
+      } while (pos < n && static_cast<std::uint8_t>(bytes[pos]) < 32);
     }
   }
   return work.Finish();
