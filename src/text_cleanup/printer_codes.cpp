@@ -47,8 +47,7 @@ ActionTable MakeActions(const PrinterCodesOptions& o) {
 
 class PrinterCodeCopy {
  public:
-  PrinterCodeCopy(const PrinterCodesOptions& o, ByteWriter& copy,
-                  const std::function<void(std::int64_t)>& progress)
+  PrinterCodeCopy(const PrinterCodesOptions& o, ByteWriter& copy, const LineProgress& progress)
       : actions_(MakeActions(o)),
         out_(copy, o.chunkSize),
         progress_(progress),
@@ -111,7 +110,7 @@ class PrinterCodeCopy {
  private:
   ActionTable actions_;
   CopyBuffer out_;
-  const std::function<void(std::int64_t)>& progress_;
+  const LineProgress& progress_;
   std::size_t tabWidth_;
   char replacement_;
   // Runs of line ends; only bytes of 32 and more end them. Wide, so that no file of line ends
@@ -135,7 +134,7 @@ bool ChangesAnything(const PrinterCodesOptions& o) {
 }
 
 std::int64_t RunPrinterCodes(const PrinterCodesOptions& options, ByteReader& source,
-                             ByteWriter& copy, const std::function<void(std::int64_t)>& progress) {
+                             ByteWriter& copy, const LineProgress& progress) {
   const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
   // The marking reads whole vectors: 64 readable bytes after the chunk.
   std::vector<char> bytes(chunk + 64);

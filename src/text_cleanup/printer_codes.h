@@ -6,8 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
+#include "platform/progress.h"
 #include "platform/streams.h"
 
 namespace qv {
@@ -36,8 +36,7 @@ bool ChangesAnything(const PrinterCodesOptions& options);
 // Writes the copy of source to copy, which stays open (the closing code 26 is the caller's).
 // progress gets the line count, from 2, at every CR. Returns the last line count (from 1).
 std::int64_t RunPrinterCodes(const PrinterCodesOptions& options, ByteReader& source,
-                             ByteWriter& copy,
-                             const std::function<void(std::int64_t)>& progress = {});
+                             ByteWriter& copy, const LineProgress& progress = {});
 
 // Menu II choice 4.
 void ReplacePrinterCodes();

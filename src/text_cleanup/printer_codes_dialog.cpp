@@ -11,11 +11,8 @@
 namespace qv {
 namespace {
 
-// A question at the cursor, answered with default No.
-bool AskNo(std::string_view question) {
-  TheScreen().Print(question);
-  return AskYesNo(0) == 1;
-}
+// A question at column col of the cursor's row, answered with default No.
+bool AskNo(std::string_view question, int col = 1) { return AskAt(col, question, 0) == 1; }
 
 void DrawIntroduction() {
   ShellState& s = Shell();
@@ -37,8 +34,8 @@ void DrawIntroduction() {
 
 void AskOtherCodes(PrinterCodesOptions& o) {
   Screen& screen = TheScreen();
-  screen.Locate(12, 2);
-  o.otherCodes = AskNo("ELIMINATE/REPLACE ALL ASCII CODES < 32 EXCEPT 9,10,12,13,26 :");
+  screen.Locate(12, 1);
+  o.otherCodes = AskNo("ELIMINATE/REPLACE ALL ASCII CODES < 32 EXCEPT 9,10,12,13,26 :", 2);
   if (!o.otherCodes) return;
   screen.PrintLine("   ENTER    <0>  to  ELIMINATE ASCII-Code < 32 (except 9,10,12,13,26)");
   screen.PrintLine("   ENTER   <13>  to  REPLACE with <CR>+<LF>");
@@ -150,8 +147,8 @@ void ReplacePrinterCodes() {
   auto copy = OpenOutput(s.copyName, options.chunkSize);
   LineStatus status(statusRow);
   RunPrinterCodes(options, *source, *copy, status.Callback());
-  TheScreen().Locate(22, 10);
-  if (AskNo(" CLOSE FILE with <EOF> [CODE 26]")) copy->Put('\x1a');
+  TheScreen().Locate(22, 1);
+  if (AskNo(" CLOSE FILE with <EOF> [CODE 26]", 10)) copy->Put('\x1a');
   copy->Close();
   BlankRow(22);
   RisingTone();

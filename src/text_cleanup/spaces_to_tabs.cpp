@@ -78,8 +78,7 @@ void MarkSpecial(char* bytes, std::size_t n, bool allBlanks, std::uint64_t* bits
 // the next piece of the source.
 class Compressor {
  public:
-  Compressor(const SpacesToTabsOptions& o, ByteWriter& copy,
-             const std::function<void(std::int64_t)>& progress)
+  Compressor(const SpacesToTabsOptions& o, ByteWriter& copy, const LineProgress& progress)
       : o_(o), out_(copy, o.chunkSize), progress_(progress) {}
 
   // Feeds a piece of the source; false once the text has ended at a code 26. bytes must have
@@ -190,7 +189,7 @@ class Compressor {
 
   const SpacesToTabsOptions& o_;
   CopyBuffer out_;
-  const std::function<void(std::int64_t)>& progress_;
+  const LineProgress& progress_;
   std::string tabs_;  // TABs (and kept single blanks) not yet written
   std::string run_;   // blanks and TABs not yet written
   std::vector<std::uint64_t> marks_;
@@ -207,7 +206,7 @@ class Compressor {
 }  // namespace
 
 std::int64_t RunSpacesToTabs(const SpacesToTabsOptions& options, ByteReader& source,
-                             ByteWriter& copy, const std::function<void(std::int64_t)>& progress) {
+                             ByteWriter& copy, const LineProgress& progress) {
   const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
   std::vector<char> bytes(chunk + kMarkSlack);
   Compressor compressor(options, copy, progress);

@@ -7,8 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
+#include "platform/progress.h"
 #include "platform/streams.h"
 
 namespace qv {
@@ -25,8 +25,7 @@ struct SpacesToTabsOptions {
 
 // Writes the compressed copy of source to copy (which stays open); returns the line count.
 std::int64_t RunSpacesToTabs(const SpacesToTabsOptions& options, ByteReader& source,
-                             ByteWriter& copy,
-                             const std::function<void(std::int64_t)>& progress = {});
+                             ByteWriter& copy, const LineProgress& progress = {});
 
 // Utilities choice 1.
 void SpacesToTabs();

@@ -10,14 +10,6 @@
 namespace qv {
 namespace {
 
-// A question at column 6 of the cursor's row; mode as AskYesNo's.
-bool AskAtColumn6(std::string_view question, int mode) {
-  Screen& screen = TheScreen();
-  screen.Locate(screen.Row(), 6);
-  screen.Print(question);
-  return AskYesNo(mode) == 1;
-}
-
 void DrawIntroduction() {
   ShellState& s = Shell();
   Screen& screen = TheScreen();
@@ -35,11 +27,11 @@ void DrawIntroduction() {
 
 // The five options, each asked with its default.
 void AskOptions(SpacesToTabsOptions& o) {
-  o.startOnly = AskAtColumn6("CHANGE <SPACE> to <TAB> at START of LINE only", 0);
-  o.keepSingleBlanks = AskAtColumn6("CHANGE only > 1 <SPACE> to <TAB>", 1);
-  o.dropCodes = AskAtColumn6("ELIMINATE remaining CODE SIGNS < 32", 1);
-  o.trimEnd = AskAtColumn6("ELIMINATE <TAB> and <SPACE> at END of LINE", 1);
-  o.blankLinesEmpty = AskAtColumn6("OUTPUT an EMPTY LINE if only <SPACE> + <TAB> present", 1);
+  o.startOnly = AskAt(6, "CHANGE <SPACE> to <TAB> at START of LINE only", 0) == 1;
+  o.keepSingleBlanks = AskAt(6, "CHANGE only > 1 <SPACE> to <TAB>", 1) == 1;
+  o.dropCodes = AskAt(6, "ELIMINATE remaining CODE SIGNS < 32", 1) == 1;
+  o.trimEnd = AskAt(6, "ELIMINATE <TAB> and <SPACE> at END of LINE", 1) == 1;
+  o.blankLinesEmpty = AskAt(6, "OUTPUT an EMPTY LINE if only <SPACE> + <TAB> present", 1) == 1;
 }
 
 // The option dialog until it is confirmed; false after Q.
@@ -47,7 +39,7 @@ bool ChooseOptions(SpacesToTabsOptions& o) {
   for (;;) {
     DrawIntroduction();
     o = SpacesToTabsOptions{};
-    if (!AskAtColumn6("Automatic ASCII FILE COMPRESSION", 1)) AskOptions(o);
+    if (AskAt(6, "Automatic ASCII FILE COMPRESSION", 1) != 1) AskOptions(o);
     TheScreen().NewLine();
     TheScreen().Locate(TheScreen().Row(), 6);
     TheScreen().Print("ALRIGHT to PROCEED  [>Q< to QUIT]");

@@ -21,7 +21,7 @@ std::string_view CleanLine(std::string_view line, bool removeLeading) {
 }  // namespace
 
 std::int64_t RunCleanedCopy(const LineSortOptions& options, ByteReader& source, ByteWriter& copy,
-                            const std::function<void(std::int64_t)>& progress) {
+                            const LineProgress& progress) {
   LineBlock out(copy);
   std::string line;
   std::int64_t count = 0;

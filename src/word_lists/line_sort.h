@@ -6,8 +6,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
+#include "platform/progress.h"
 #include "platform/streams.h"
 
 namespace qv {
@@ -21,7 +21,7 @@ struct LineSortOptions {
 // Writes the cleaned copy of source to copy (which stays open); returns the number of lines
 // read, the dropped ones included.
 std::int64_t RunCleanedCopy(const LineSortOptions& options, ByteReader& source, ByteWriter& copy,
-                            const std::function<void(std::int64_t)>& progress = {});
+                            const LineProgress& progress = {});
 
 // Utilities choice 2.
 void SortTextLines();

@@ -11,14 +11,6 @@
 namespace qv {
 namespace {
 
-// A question at column 6 of the cursor's row; mode as AskYesNo's.
-bool AskAtColumn6(std::string_view question, int mode) {
-  Screen& screen = TheScreen();
-  screen.Locate(screen.Row(), 6);
-  screen.Print(question);
-  return AskYesNo(mode) == 1;
-}
-
 void DrawIntroduction() {
   ShellState& s = Shell();
   Color(s.textFore, s.textBack);
@@ -75,9 +67,9 @@ void ShowCleanedCopy(int statusRow, std::int64_t lines) {
 void SortCopy(LineSortOptions& options) {
   ShellState& s = Shell();
   Screen& screen = TheScreen();
-  options.sort = AskAtColumn6("SORT the COPY now LINE by LINE", 1);
+  options.sort = AskAt(6, "SORT the COPY now LINE by LINE", 1) == 1;
   if (!options.sort) return;
-  options.distinguishCase = AskAtColumn6("DISTINGUISH between UPPER/lower CASE", 0);
+  options.distinguishCase = AskAt(6, "DISTINGUISH between UPPER/lower CASE", 0) == 1;
   screen.NewLine();
   screen.Locate(screen.Row(), 9);
   screen.Print("FILE <" + s.copyName + "> is SORTED ...");
@@ -95,9 +87,8 @@ void SortCopy(LineSortOptions& options) {
 void SortTextLines() {
   LineSortOptions options;
   DrawIntroduction();
-  TheScreen().Locate(13, 6);
-  TheScreen().Print("REMOVE all PRINTER CODES + SPACES at START of LINE");
-  options.removeLeading = AskYesNo(1) == 1;
+  TheScreen().Locate(13, 1);
+  options.removeLeading = AskAt(6, "REMOVE all PRINTER CODES + SPACES at START of LINE", 1) == 1;
   const int statusRow = ChooseFiles();
   if (statusRow == 0) return;
   const std::int64_t lines = WriteCleanedCopy(options, statusRow);

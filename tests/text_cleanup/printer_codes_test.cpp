@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
-#include "text_cleanup/byte_engine_runner.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
 
-using testing::RunAtEveryBufferSize;
+using testing::ExpectEscPassesThrough;
+using testing::kBufferSizes;
+using testing::RunEngine;
 
 struct PrinterCase {
   const char* name;
@@ -21,8 +22,10 @@ struct PrinterCase {
 };
 
 std::string Copy(const std::string& input, PrinterCodesOptions options) {
-  return RunAtEveryBufferSize(input, [&](std::size_t size, ByteReader& source, ByteWriter& copy) {
-    options.chunkSize = size;
+  // The engine reads in chunks of the runner's buffer sizes too, one size a run in their order.
+  std::size_t run = 0;
+  return RunEngine(input, [&](ByteReader& source, ByteWriter& copy, const LineProgress&) {
+    options.chunkSize = kBufferSizes[run++];
     RunPrinterCodes(options, source, copy);
   });
 }
@@ -181,13 +184,10 @@ TEST(PrinterCodes, CountsLinesAtEveryCarriageReturn) {
 }
 
 TEST(PrinterCodes, LetsTheEscTrapThrough) {
-  std::string out;
-  auto source = ReaderOver("a\rb\rc\r", 1);
-  auto copy = WriterInto(&out, 1);
-  const auto progress = [](std::int64_t n) {
-    if (n == 3) throw EscTrap{};
-  };
-  EXPECT_THROW(RunPrinterCodes({.tab = true}, *source, *copy, progress), EscTrap);
+  ExpectEscPassesThrough("a\rb\rc\r", 3,
+                         [](ByteReader& source, ByteWriter& copy, const LineProgress& progress) {
+                           RunPrinterCodes({.tab = true}, source, copy, progress);
+                         });
 }
 
 }  // namespace

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
-#include "text_cleanup/byte_engine_runner.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
 
-using testing::RunAtEveryBufferSize;
+using testing::ExpectEscPassesThrough;
+using testing::kBufferSizes;
+using testing::RunEngine;
 
 struct TabCase {
   const char* name;
@@ -21,8 +22,10 @@ struct TabCase {
 };
 
 std::string Compress(const std::string& input, SpacesToTabsOptions options) {
-  return RunAtEveryBufferSize(input, [&](std::size_t size, ByteReader& source, ByteWriter& copy) {
-    options.chunkSize = size;
+  // The engine reads in chunks of the runner's buffer sizes too, one size a run in their order.
+  std::size_t run = 0;
+  return RunEngine(input, [&](ByteReader& source, ByteWriter& copy, const LineProgress&) {
+    options.chunkSize = kBufferSizes[run++];
     RunSpacesToTabs(options, source, copy);
   });
 }
@@ -105,13 +108,10 @@ TEST(SpacesToTabs, CountsLinesAsTheyStart) {
 }
 
 TEST(SpacesToTabs, LetsTheEscTrapThrough) {
-  std::string out;
-  auto source = ReaderOver("a\r\nb\r\nc\r\n", 1);
-  auto copy = WriterInto(&out, 1);
-  const auto progress = [](std::int64_t n) {
-    if (n == 2) throw EscTrap{};
-  };
-  EXPECT_THROW(RunSpacesToTabs({}, *source, *copy, progress), EscTrap);
+  ExpectEscPassesThrough("a\r\nb\r\nc\r\n", 2,
+                         [](ByteReader& source, ByteWriter& copy, const LineProgress& progress) {
+                           RunSpacesToTabs({}, source, copy, progress);
+                         });
 }
 
 }  // namespace

@@ -6,16 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/streams.h"
-#include "scratch_dir.h"
+#include "test_support.h"
 #include "word_lists/merge_sort.h"
 
 namespace qv {
 namespace {
 
-constexpr std::size_t kBufferSizes[] = {1, 2, 7, 4096};
+using testing::ExpectEscPassesThrough;
+using testing::RunEngine;
+using testing::ScratchDir;
 
 struct CleanCase {
   const char* name;
@@ -25,17 +26,9 @@ struct CleanCase {
 };
 
 std::string CleanedCopy(const std::string& input, bool removeLeading, std::int64_t* lines) {
-  std::string first;
-  for (std::size_t size : kBufferSizes) {
-    std::string out;
-    auto source = ReaderOver(input, size);
-    auto copy = WriterInto(&out, size);
-    *lines = RunCleanedCopy({.removeLeading = removeLeading}, *source, *copy);
-    copy->Close();
-    if (size == kBufferSizes[0]) first = out;
-    EXPECT_EQ(out, first) << "buffer size " << size;
-  }
-  return first;
+  return RunEngine(input, [&](ByteReader& source, ByteWriter& copy, const LineProgress&) {
+    *lines = RunCleanedCopy({.removeLeading = removeLeading}, source, copy);
+  });
 }
 
 TEST(LineSort, CleanedCopyDropsBlanksCodesAndEmptyLines) {
@@ -67,13 +60,10 @@ TEST(LineSort, CountsEveryLineReadOfABlankOnlySource) {
 }
 
 TEST(LineSort, LetsTheEscTrapThrough) {
-  std::string out;
-  auto source = ReaderOver("a\r\nb\r\n", 1);
-  auto copy = WriterInto(&out, 1);
-  const auto progress = [](std::int64_t n) {
-    if (n == 2) throw EscTrap{};
-  };
-  EXPECT_THROW(RunCleanedCopy({}, *source, *copy, progress), EscTrap);
+  ExpectEscPassesThrough("a\r\nb\r\n", 2,
+                         [](ByteReader& source, ByteWriter& copy, const LineProgress& progress) {
+                           RunCleanedCopy({}, source, copy, progress);
+                         });
 }
 
 void WriteCleanedCopy(const std::string& from, const std::string& to) {
