@@ -51,7 +51,7 @@ class PrinterCodeCopy {
       : actions_(MakeActions(o)),
         out_(copy, o.chunkSize),
         progress_(progress),
-        tabWidth_(static_cast<std::size_t>(std::min(o.tabWidth, 80))),
+        tabWidth_(static_cast<std::size_t>(std::clamp(o.tabWidth, 0, 80))),
         replacement_(static_cast<char>(o.replacement)),
         limit_(o.noEmptyLines
                    ? 1
