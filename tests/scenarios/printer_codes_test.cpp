@@ -99,5 +99,13 @@ TEST_F(PrinterCodesRun, NoAtTheConfirmationAsksAgainAndQuitStops) {
   EXPECT_EQ(File("OUT.ASC"), "ab");
 }
 
+TEST_F(PrinterCodesRun, EscAtALineEndStopsThere) {
+  Given("IN.TXT", "a\r\nb\r\nc\r\n");
+  // The check for Esc between lines takes the scripted Esc at the first CR.
+  Keys(std::string("nnnnnnynnn") + kFiles + "<Esc>");
+  EXPECT_EQ(RunProcedure(ReplacePrinterCodes), "esc");
+  ExpectText(11, 9, "FILE <IN.TXT>  :  LINE # 2 ");
+}
+
 }  // namespace
 }  // namespace qv::testing

@@ -68,5 +68,12 @@ TEST_F(SpacesToTabsRun, AnythingButYesAtTheEndCancels) {
   EXPECT_FALSE(Exists("OUT.ASC"));
 }
 
+TEST_F(SpacesToTabsRun, EscAtALineStartStopsThere) {
+  Given("IN.TXT", kText);
+  Keys(std::string("yy") + kFiles + "<Esc>");
+  EXPECT_EQ(RunProcedure(SpacesToTabs), "esc");
+  ExpectText(11, 9, "FILE <IN.TXT>  :  LINE # 1 ");
+}
+
 }  // namespace
 }  // namespace qv::testing
