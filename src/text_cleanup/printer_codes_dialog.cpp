@@ -3,7 +3,6 @@
 
 #include "platform/console.h"
 #include "platform/files.h"
-#include "shell/file_naming.h"
 #include "shell/processing_frame.h"
 #include "shell/screen_routines.h"
 #include "text_cleanup/printer_codes.h"
@@ -115,18 +114,14 @@ Choice ChooseOptionsAndFiles(PrinterCodesOptions& o, int& statusRow) {
     PressAnyKey(":");
     return Choice::kStop;
   }
-  ChooseSourceFile();
-  if (Shell().sourceName.empty()) return Choice::kStop;
-  AskCopyName();
-  if (Shell().copyName.empty()) return Choice::kStop;
-  statusRow = TheScreen().Row();
-  const int answer = AskYesNo(2);
-  if (answer == 2) {
+  const FileDialogAnswer files = AskFileDialogs();
+  statusRow = files.statusRow;
+  if (files.answer == 2) {
     FallingTone();
     FallingTone();
-    return Choice::kStop;
   }
-  return answer == 1 ? Choice::kGo : Choice::kAgain;
+  if (files.answer < 0 || files.answer == 2) return Choice::kStop;
+  return files.answer == 1 ? Choice::kGo : Choice::kAgain;
 }
 
 }  // namespace

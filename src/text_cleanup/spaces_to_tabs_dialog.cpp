@@ -2,7 +2,6 @@
 
 #include "platform/console.h"
 #include "platform/files.h"
-#include "shell/file_naming.h"
 #include "shell/processing_frame.h"
 #include "shell/screen_routines.h"
 #include "text_cleanup/spaces_to_tabs.h"
@@ -51,16 +50,10 @@ bool ChooseOptions(SpacesToTabsOptions& o) {
 
 // The source, the copy and the confirmation; the status row, or 0 when the run ends here.
 int ChooseFiles() {
-  ChooseSourceFile();
-  if (Shell().sourceName.empty()) return 0;
-  AskCopyName();
-  if (Shell().copyName.empty()) return 0;
-  const int statusRow = TheScreen().Row();
-  if (AskYesNo(2) != 1) {
-    PressAnyKey(":");
-    return 0;
-  }
-  return statusRow;
+  const FileDialogAnswer files = AskFileDialogs();
+  if (files.answer == 1) return files.statusRow;
+  if (files.answer >= 0) PressAnyKey(":");
+  return 0;
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include "platform/console.h"
 #include "platform/files.h"
-#include "shell/file_naming.h"
 #include "shell/processing_frame.h"
 #include "shell/screen_routines.h"
 #include "word_lists/line_sort.h"
@@ -28,12 +27,8 @@ void DrawIntroduction() {
 // The source, the copy and the confirmation; the status row, or 0 when the run ends here.
 int ChooseFiles() {
   TheScreen().Locate(15, 1);
-  ChooseSourceFile();
-  if (Shell().sourceName.empty()) return 0;
-  AskCopyName();
-  if (Shell().copyName.empty()) return 0;
-  const int statusRow = TheScreen().Row();
-  return AskYesNo(2) == 1 ? statusRow : 0;
+  const FileDialogAnswer files = AskFileDialogs();
+  return files.answer == 1 ? files.statusRow : 0;
 }
 
 void BlankStatusRow(int statusRow) { Blanks(statusRow, 3, 76); }
