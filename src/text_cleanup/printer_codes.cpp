@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "platform/control_marks.h"
@@ -45,11 +47,52 @@ ActionTable MakeActions(const PrinterCodesOptions& o) {
   return actions;
 }
 
+// Whether some code can become more than one byte.
+bool Grows(const PrinterCodesOptions& o, const ActionTable& actions) {
+  for (const Action action : actions) {
+    if (action == Action::kCrLf || (action == Action::kBlanks && o.tabWidth > 1)) return true;
+  }
+  return false;
+}
+
+// The copy gathered in a buffer of its own, for options under which codes can grow.
+class BufferedOutput : public CopyBuffer {
+ public:
+  using CopyBuffer::CopyBuffer;
+  void StartPiece(char*) {}
+  void EndPiece() {}
+};
+
+// The copy written back into the piece just read, for options under which no code grows: the
+// writing never overtakes the reading, and text that keeps its place is not moved at all.
+class InPlaceOutput {
+ public:
+  explicit InPlaceOutput(ByteWriter& copy) : copy_(copy) {}
+  void StartPiece(char* piece) { start_ = end_ = piece; }
+  void MakeRoom() {}
+  void Put(char c) { *end_++ = c; }
+  void Append(const char* bytes, std::size_t n) {
+    if (bytes != end_) std::memmove(end_, bytes, n);
+    end_ += n;
+  }
+  void EndPiece() {
+    copy_.Write(std::string_view(start_, static_cast<std::size_t>(end_ - start_)));
+  }
+  void Flush() {}
+
+ private:
+  ByteWriter& copy_;
+  char* start_ = nullptr;
+  char* end_ = nullptr;
+};
+
+template <class Output>
 class PrinterCodeCopy {
  public:
-  PrinterCodeCopy(const PrinterCodesOptions& o, ByteWriter& copy, const LineProgress& progress)
-      : actions_(MakeActions(o)),
-        out_(copy, o.chunkSize),
+  PrinterCodeCopy(const PrinterCodesOptions& o, const ActionTable& actions, Output& out,
+                  const LineProgress& progress)
+      : actions_(actions),
+        out_(out),
         progress_(progress),
         tabWidth_(static_cast<std::size_t>(std::clamp(o.tabWidth, 0, 80))),
         replacement_(static_cast<char>(o.replacement)),
@@ -109,7 +152,7 @@ class PrinterCodeCopy {
 
  private:
   ActionTable actions_;
-  CopyBuffer out_;
+  Output& out_;
   const LineProgress& progress_;
   std::size_t tabWidth_;
   char replacement_;
@@ -125,26 +168,20 @@ void ClearBit7(char* bytes, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(bytes[i] & 0x7F);
 }
 
-}  // namespace
-
-bool ChangesAnything(const PrinterCodesOptions& o) {
-  return (o.otherCodes && o.replacement != kNoChange) || o.tab || o.eliminateLf || o.eliminateCr ||
-         o.noEmptyLines || o.atMostOneEmptyLine || o.eliminateFf || o.eliminateEof || o.eofToCrLf ||
-         o.wordStar;
-}
-
-std::int64_t RunPrinterCodes(const PrinterCodesOptions& options, ByteReader& source,
-                             ByteWriter& copy, const LineProgress& progress) {
+template <class Output>
+std::int64_t CopyPieces(const PrinterCodesOptions& options, const ActionTable& actions,
+                        ByteReader& source, Output& out, const LineProgress& progress) {
   const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
   // The marking reads whole vectors: 64 readable bytes after the chunk.
   std::vector<char> bytes(chunk + 64);
   std::vector<std::uint64_t> marks(chunk / 64 + 2);
-  PrinterCodeCopy work(options, copy, progress);
+  PrinterCodeCopy<Output> work(options, actions, out, progress);
   for (;;) {
     const std::size_t n = source.Read(bytes.data(), chunk);
     if (n == 0) break;
     if (options.wordStar) ClearBit7(bytes.data(), n);
     MarkControls(bytes.data(), n, marks.data());
+    out.StartPiece(bytes.data());
     std::size_t pos = 0;
     for (;;) {
       const std::size_t next = NextControl(marks.data(), pos);
@@ -157,8 +194,28 @@ std::int64_t RunPrinterCodes(const PrinterCodesOptions& options, ByteReader& sou
         ++pos;
       } while (pos < n && static_cast<std::uint8_t>(bytes[pos]) < 32);
     }
+    out.EndPiece();
   }
   return work.Finish();
+}
+
+}  // namespace
+
+bool ChangesAnything(const PrinterCodesOptions& o) {
+  return (o.otherCodes && o.replacement != kNoChange) || o.tab || o.eliminateLf || o.eliminateCr ||
+         o.noEmptyLines || o.atMostOneEmptyLine || o.eliminateFf || o.eliminateEof || o.eofToCrLf ||
+         o.wordStar;
+}
+
+std::int64_t RunPrinterCodes(const PrinterCodesOptions& options, ByteReader& source,
+                             ByteWriter& copy, const LineProgress& progress) {
+  const ActionTable actions = MakeActions(options);
+  if (Grows(options, actions)) {
+    BufferedOutput out(copy, options.chunkSize);
+    return CopyPieces(options, actions, source, out, progress);
+  }
+  InPlaceOutput out(copy);
+  return CopyPieces(options, actions, source, out, progress);
 }
 
 }  // namespace qv
