@@ -21,11 +21,16 @@ class CopyBuffer {
       : copy_(copy), size_(std::max<std::size_t>(size, 1)), buffer_(new char[size_ + kSlack]) {}
 
   void MakeRoom() {
-    if (used_ >= size_) Flush();
+    while (used_ >= size_) HandOnFull();
   }
-  // Requires: a MakeRoom since the last kSlack Puts.
+  // Requires: MakeRoom called after the last Append and at most kSlack Puts ago.
   void Put(char c) { buffer_[used_++] = c; }
   void Append(const char* bytes, std::size_t n) {
+    if (used_ < size_ && n <= size_ + kSlack - used_) {
+      std::memcpy(buffer_.get() + used_, bytes, n);
+      used_ += n;
+      return;
+    }
     while (n > 0) {
       MakeRoom();
       const std::size_t take = std::min(n, size_ + kSlack - used_);
@@ -43,6 +48,14 @@ class CopyBuffer {
   }
 
  private:
+  // Hands on exactly size_ bytes and keeps the rest: writes of a whole number of pages cost the
+  // file system far less than writes that end inside a page.
+  void HandOnFull() {
+    copy_.Write(std::string_view(buffer_.get(), size_));
+    used_ -= size_;
+    std::memmove(buffer_.get(), buffer_.get() + size_, used_);
+  }
+
   ByteWriter& copy_;
   std::size_t size_;
   std::unique_ptr<char[]> buffer_;

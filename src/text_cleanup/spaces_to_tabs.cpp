@@ -97,7 +97,7 @@ class Compressor {
         const std::size_t next = NextControl(marks_.data(), i);
         if (next > i) {
           if (!lineOpen_) StartLine();
-          AddText(bytes + i, next - i);
+          AddPlainText(bytes + i, next - i);
           i = next;
           continue;
         }
@@ -136,6 +136,14 @@ class Compressor {
     lineOpen_ = true;
     ++lines_;
     if (progress_) progress_(lines_);
+  }
+
+  // Characters above 32 and single blanks before them, with nothing pending.
+  void AddPlainText(const char* bytes, std::size_t n) {
+    column_ = (column_ + n) % 8;
+    printableSeen_ = true;
+    if (o_.startOnly) active_ = false;
+    out_.Append(bytes, n);
   }
 
   // Characters above 32, or codes kept as characters: what is pending goes first.
@@ -178,7 +186,9 @@ class Compressor {
         out_.Append(run_);
       }
     }
-    out_.Append("\r\n");
+    out_.MakeRoom();
+    out_.Put('\r');
+    out_.Put('\n');
     tabs_.clear();
     run_.clear();
     column_ = 0;
