@@ -8,6 +8,9 @@
 #include "platform/console.h"
 #include "platform/streams.h"
 #include "shell/screen_routines.h"
+#include "text_cleanup/printer_codes.h"
+#include "text_cleanup/spaces_to_tabs.h"
+#include "word_lists/line_sort.h"
 
 namespace qv {
 namespace {
@@ -20,7 +23,7 @@ constexpr MenuEntry kMenuII[] = {
      " TEXT MANIPULATIONS: CASE /PUNCTUATION /BRACKETS /PATCH   "},
     {'2', nullptr, 8, " LINE MANIPULATIONS: TEXT /MARKER /SPACE /LENGTH /TABLE   "},
     {'3', nullptr, 10, " SEARCH + REPLACE CODE SIGNS / NUMBERING at SITE of MARK  "},
-    {'4', nullptr, 12, " REPLACE or ELIMINATE PRINTER CODE SIGNS [CODE < 32]      "},
+    {'4', ReplacePrinterCodes, 12, " REPLACE or ELIMINATE PRINTER CODE SIGNS [CODE < 32]      "},
     {'5', nullptr, 14, " SPLICE or SPLIT and REUNITE FILES or DIVIDE using MARKER "},
     {'8', UtilitiesMenu, 17, " UTILITIES: Sound/Colour/ASCII-CODES/<SPACE>/DATA TOOLS   "},
     {'9', nullptr, 19, ""},
@@ -28,8 +31,8 @@ constexpr MenuEntry kMenuII[] = {
 
 // "7" and "9" lead back: to Menu II and to the main menu.
 constexpr MenuEntry kUtilities[] = {
-    {'1', nullptr, 5, "  TRANSFORM <SPACE> to <TAB> / Automatic ASCII FILE COMPRESSION  "},
-    {'2', nullptr, 7, "  SORT any ASCII FILE:  LINE by LINE ± CASE MATCHING, etc. ....  "},
+    {'1', SpacesToTabs, 5, "  TRANSFORM <SPACE> to <TAB> / Automatic ASCII FILE COMPRESSION  "},
+    {'2', SortTextLines, 7, "  SORT any ASCII FILE:  LINE by LINE ± CASE MATCHING, etc. ....  "},
     {'3', DataBankTools, 9, "  DATABANK TOOLS: Change Data Structure (Fixed/Variable Length)  "},
     {'4', AsciiCodeTools, 11, "  OUTPUT of ASCII CODES/COUNT NUMBER of ASCII-CODES in any File  "},
     {'5', ChoosePalette, 13, "Choice of COLOUR PALETTE"},
