@@ -1,5 +1,6 @@
 #include "shell/sub_menus.h"
 
+#include "line_tools/line_manipulations.h"
 #include "platform/console.h"
 #include "platform/streams.h"
 #include "shell/menu.h"
@@ -13,7 +14,7 @@ void TextManipulationsThenUnprintables();
 
 constexpr MenuEntry kMenuII[] = {
     {'1', TextManipulationsThenUnprintables},
-    {'2', nullptr},  // LineManipulations
+    {'2', LineManipulations},
     {'3', nullptr},  // CodeSearchReplace
     {'4', nullptr},  // ReplacePrinterCodes
     {'5', nullptr},  // SplitSpliceFiles
