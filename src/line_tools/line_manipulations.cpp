@@ -19,7 +19,7 @@ LineManipulationResult RunLines(const LineManipulationStreams& io,
                                 const std::function<void(std::int64_t)>& progress, bool emptyLines,
                                 const Markers& markers, EditLine&& editLine) {
   LineManipulationResult result;
-  LineViews lines(io.source);
+  LineViews lines(io.source, io.chunkSize);
   std::string pasteLine;
   bool pasteLeft = io.paste != nullptr;
   int sinceMarker = 0;

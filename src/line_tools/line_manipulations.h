@@ -26,6 +26,7 @@ struct LineManipulationStreams {
   ByteWriter& copy;
   ByteReader* paste = nullptr;    // CopyOptions pasting into a file: that file
   ByteWriter* deleted = nullptr;  // CutOptions: the removed text, one line per line written
+  std::size_t chunkSize = 1 << 16;  // source bytes read at a time
 };
 
 struct LineManipulationResult {

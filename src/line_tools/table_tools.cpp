@@ -64,7 +64,7 @@ TableMarksResult RunTableMarks(const TableToolsOptions& o, ByteReader& source, B
                                const std::function<void(std::int64_t)>& progress) {
   TableMarksResult result;
   FieldMeter meter(o.minMarks);
-  LineViews lines(source);
+  LineViews lines(source, o.chunkSize);
   std::string_view line;
   std::int64_t count = 0;
   while (lines.Next(line)) {
@@ -94,7 +94,7 @@ TableMarksResult RunTableMarks(const TableToolsOptions& o, ByteReader& source, B
 std::int64_t RunBuildTable(const TableToolsOptions& o, const TableLayout& layout, ByteReader& copy,
                            ByteWriter& table, const std::function<void(std::int64_t)>& progress) {
   const std::int64_t columns = std::max<std::int64_t>(layout.fieldCount, o.minMarks);
-  LineViews lines(copy);
+  LineViews lines(copy, o.chunkSize);
   std::string_view line;
   std::int64_t count = 0;
   while (lines.Next(line)) {
