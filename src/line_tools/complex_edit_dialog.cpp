@@ -19,7 +19,7 @@ bool Ask(std::string_view question, int mode) { return AskAt(kQuestionCol, quest
 // A count of 0 to 80 characters, confirmed with its word.
 int ReadCount(std::string_view prompt, std::string_view word) {
   const int n = Clamp(ReadAt(kQuestionCol, prompt), 0, 80);
-  SayAt(kConfirmCol, std::string(word) + ListForm(n));
+  PrintLineAt(kConfirmCol, std::string(word) + ListForm(n));
   return n;
 }
 
@@ -28,7 +28,7 @@ void AskLeadingAndTrailing(ComplexEditOptions& o) {
   if (!o.removeAllLeading) {
     o.leadingLimit = Clamp(
         ReadAt(kQuestionCol, "Maximum of SPACES to REMOVE at START of LINE   (0-80) : "), 0, 80);
-    SayAt(kConfirmCol, "REMOVE maximum" + ListForm(o.leadingLimit) + "SPACES.");
+    PrintLineAt(kConfirmCol, "REMOVE maximum" + ListForm(o.leadingLimit) + "SPACES.");
   }
   if (Ask("REMOVE all SPACES at END of LINE", 0)) {
     o.trailing = Ask("REMOVE <TAB> at END of LINE", 1) ? TrailingRemoval::kBlanksAndTabs
@@ -39,16 +39,16 @@ void AskLeadingAndTrailing(ComplexEditOptions& o) {
 void AskTabs(ComplexEditOptions& o) {
   o.replaceTab = Ask("REPLACE all <TAB> [CODE 9] with <SPACE> [CODE 32]", 0);
   if (!o.replaceTab) {
-    SayAt(kConfirmCol, "<TAB> NOT transformed to SPACES !");
+    PrintLineAt(kConfirmCol, "<TAB> NOT transformed to SPACES !");
     return;
   }
   o.tabBlanks =
       Clamp(ReadAt(9, "NUMBER of SPACES to REPLACE one <TAB>  [<0> to DELETE] (1-80) : "), 0, 80);
   if (o.tabBlanks == 0) {
-    SayAt(kConfirmCol, "<TAB> will be ELIMINATED!");
+    PrintLineAt(kConfirmCol, "<TAB> will be ELIMINATED!");
     return;
   }
-  SayAt(kConfirmCol, "<TAB> is REPLACED with" + ListForm(o.tabBlanks) + "SPACE(s)!");
+  PrintLineAt(kConfirmCol, "<TAB> is REPLACED with" + ListForm(o.tabBlanks) + "SPACE(s)!");
   if (o.removeAllLeading) {
     o.trimStartAfterTab = Ask("DELETE <TAB> transformed to SPACES at START of LINE", 0);
   }
@@ -64,7 +64,7 @@ void AskLengths(ComplexEditOptions& o) {
   o.addEnd = ReadCount("ADD SPACES at END of LINE    [0 = NONE]  (0-80)  : ", "ADD");
   if (Ask("CREATE MINIMUM LINE LENGTH by ADDING SPACES to END of LINE", 0)) {
     o.minLength = Clamp(ReadAt(8, "INPUT MINIMUM LINE LENTH (0-9999): "), 0, 9999);
-    SayAt(kConfirmCol, "MINIMUM is" + ListForm(o.minLength));
+    PrintLineAt(kConfirmCol, "MINIMUM is" + ListForm(o.minLength));
   }
   if (Ask("OUTPUT Line ONLY if it has a certain LENGTH", 0)) {
     Screen& screen = TheScreen();
@@ -73,13 +73,13 @@ void AskLengths(ComplexEditOptions& o) {
     screen.Locate(screen.Row(), 7);
     screen.Print("MAXIMUM (" + ListForm(o.rangeMin) + "- 32000 )");
     o.rangeMax = std::max(ReadAt(37, ": "), o.rangeMin);
-    SayAt(7, "LINE LENGTH" + ListForm(o.rangeMin) + "-" + ListForm(o.rangeMax));
+    PrintLineAt(7, "LINE LENGTH" + ListForm(o.rangeMin) + "-" + ListForm(o.rangeMax));
   }
   o.emptyLines = Ask("OUTPUT EMPTY LINES also", 1);
 }
 
 MarkerCondition ReadCondition() {
-  SayAt(7, "ALWAYS (A) / IF proceeding LINE is EMPTY (E) / NOT EMPTY (N)");
+  PrintLineAt(7, "ALWAYS (A) / IF proceeding LINE is EMPTY (E) / NOT EMPTY (N)");
   Screen& screen = TheScreen();
   screen.Locate(screen.Row(), 14);
   screen.Print("ONLY if proceeding LINE starts with NUMBER (Z)  : ");
@@ -101,11 +101,11 @@ void AskMarkers(ComplexEditOptions& o) {
     if (code < 1 || code > 255) n = 0;
   }
   if (n == 0) {
-    SayAt(7, "NO INSERT of EXTRA LINES with MARKER!");
+    PrintLineAt(7, "NO INSERT of EXTRA LINES with MARKER!");
     return;
   }
-  SayAt(7,
-        "After" + ListForm(n) + "LINE(S) 1 EXTRA LINE with CODE" + ListForm(code) + "is INSERTED");
+  PrintLineAt(
+      7, "After" + ListForm(n) + "LINE(S) 1 EXTRA LINE with CODE" + ListForm(code) + "is INSERTED");
   o.markerInterval = n;
   o.markerCode = static_cast<char>(code);
   o.markerCondition = ReadCondition();
@@ -123,7 +123,7 @@ LineDialogue AskComplexEdit() {
       {22, "or INSERT a MARKER at a certain INTERVAL."},
   };
   TheScreen().Locate(5, 1);
-  for (const auto& [col, text] : kExplanation) SayAt(col, text);
+  for (const auto& [col, text] : kExplanation) PrintLineAt(col, text);
   TheScreen().NewLine();
   ComplexEditOptions o;
   AskLeadingAndTrailing(o);

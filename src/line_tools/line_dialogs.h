@@ -36,10 +36,9 @@ void AskComplexEnd(ByteWriter& copy);
 // source still open, so that the table file can never replace it.
 void AskTable(const TableToolsOptions& options, const TableLayout& layout, int statusRow);
 
-// The shared pieces, each on the current row from column col.
-int AskAt(int col, std::string_view question, int mode);  // AskYesNo's answer
-int ReadAt(int col, std::string_view prompt);             // ReadNumber's value
-void SayAt(int col, std::string_view text);               // with a line end
+// The shared pieces, each on the current row from column col (with AskAt and PrintLineAt of
+// the screen routines).
+int ReadAt(int col, std::string_view prompt);  // ReadNumber's value
 // prompt, a line typed in the warning colours, "<" and an empty line in the text colours.
 std::string ReadTextAt(int col, std::string_view prompt);
 // value limited to [low, high].

@@ -24,7 +24,7 @@ bool ReadColumn(int col, std::string_view prompt, int& value) {
 
 // The move within the line: its column, or false after "FORBIDDEN ZONE for PASTE".
 bool AskMove(CopyOptions& o) {
-  SayAt(8, "COPIED PART will be MOVED in the SAME FILE.");
+  PrintLineAt(8, "COPIED PART will be MOVED in the SAME FILE.");
   std::string prompt = "ENTER LINE POSITION for PASTING (";
   if (o.start >= 2) prompt += "1-" + std::to_string(o.start - 1) + " or ";
   prompt += std::to_string(o.end + 1) + "-10000): ";
@@ -36,7 +36,7 @@ bool AskMove(CopyOptions& o) {
   }
   if (q >= o.start && q <= o.end) {
     HideCursor();
-    SayAt(12, "FORBIDDEN ZONE for PASTE");
+    PrintLineAt(12, "FORBIDDEN ZONE for PASTE");
     return false;
   }
   o.paste = PasteKind::kMove;
@@ -53,23 +53,25 @@ bool AskPaste(CopyOptions& o) {
   o.paste = PasteKind::kIntoFile;
   const int offset = ReadAt(8, "WHERE?  ENTER LINE POSITION 1-9999 : ") - 1;
   o.pasteOffset = offset < 1 || offset > kMaxPosition ? 0 : offset;
-  SayAt(8, "LINE will be filled with SPACES, if SHORTER than >" + ListForm(o.pasteOffset) + "<");
+  PrintLineAt(8,
+              "LINE will be filled with SPACES, if SHORTER than >" + ListForm(o.pasteOffset) + "<");
   return true;
 }
 
 LineDialogue AskCutMark(CutOptions& o) {
   Screen& screen = TheScreen();
   if (o.kind == CutKind::kToMark) {
-    SayAt(5, "To REMOVE LINE NUMBERS added by <QUAR-VELO> ENTER CODE 167 for >MARK<");
+    PrintLineAt(5, "To REMOVE LINE NUMBERS added by <QUAR-VELO> ENTER CODE 167 for >MARK<");
     screen.NewLine();
   }
-  SayAt(9, "If NO MARK found in LINE --> NO CHANGES in LINE!");
+  PrintLineAt(9, "If NO MARK found in LINE --> NO CHANGES in LINE!");
   const int code = ReadAt(13, "ENTER CODE of MARK  [<0> to QUIT]  (1-255) : ");
   if (code < 1 || code > 255) return {DialogueEnd::kSilent, {}};
   o.mark = static_cast<char>(code);
   screen.NewLine();
   const char* from = o.kind == CutKind::kToMark ? "START of LINE" : ">MARK<";
-  SayAt(17, std::string("DELETING from ") + from + " to >MARK< [CODE >" + ListForm(code) + "<]");
+  PrintLineAt(17,
+              std::string("DELETING from ") + from + " to >MARK< [CODE >" + ListForm(code) + "<]");
   return {DialogueEnd::kGoOn, o};
 }
 
@@ -78,8 +80,8 @@ LineDialogue AskCutColumns(CutOptions& o) {
   if (!ReadColumn(15, "CUT up to LINE POSITION (1-9999) : ", o.to)) return Cancelled();
   if (o.to < o.from) std::swap(o.from, o.to);
   TheScreen().NewLine();
-  SayAt(8, "In every LINE" + ListForm(o.to - o.from + 1) + "SIGNS are CUT starting at POSITION" +
-               ListForm(o.from));
+  PrintLineAt(8, "In every LINE" + ListForm(o.to - o.from + 1) +
+                     "SIGNS are CUT starting at POSITION" + ListForm(o.from));
   return {DialogueEnd::kGoOn, o};
 }
 
@@ -87,8 +89,8 @@ LineDialogue AskCutAtEnd(CutOptions& o) {
   if (!ReadColumn(8, "Number of SIGNS to be CUT at END of LINE (0-9999): ", o.count)) {
     return Cancelled();
   }
-  SayAt(12, "At END of LINE" + ListForm(o.count) + "SIGN(s) are CUT.");
-  SayAt(12, "If Line is SHORTER than" + ListForm(o.count) + "SIGNS Line will be EMPTY!");
+  PrintLineAt(12, "At END of LINE" + ListForm(o.count) + "SIGN(s) are CUT.");
+  PrintLineAt(12, "If Line is SHORTER than" + ListForm(o.count) + "SIGNS Line will be EMPTY!");
   return {DialogueEnd::kGoOn, o};
 }
 
@@ -114,23 +116,10 @@ void DrawCutChoices() {
 
 }  // namespace
 
-int AskAt(int col, std::string_view question, int mode) {
-  Screen& screen = TheScreen();
-  screen.Locate(screen.Row(), col);
-  screen.Print(question);
-  return AskYesNo(mode);
-}
-
 int ReadAt(int col, std::string_view prompt) {
   Screen& screen = TheScreen();
   screen.Locate(screen.Row(), col);
   return ReadNumber(prompt);
-}
-
-void SayAt(int col, std::string_view text) {
-  Screen& screen = TheScreen();
-  screen.Locate(screen.Row(), col);
-  screen.PrintLine(text);
 }
 
 std::string ReadTextAt(int col, std::string_view prompt) {
@@ -170,8 +159,8 @@ LineDialogue AskCopyPart() {
   if (!ReadColumn(6, "START COPY at LINE POSITION  (1-9999) : ", o.start)) return Cancelled();
   if (!ReadColumn(9, "up to what LINE POSITION  (1-9999) : ", o.end)) return Cancelled();
   if (o.end < o.start) std::swap(o.start, o.end);
-  SayAt(9, "In each LINE" + ListForm(o.end - o.start + 1) + "SIGNS are copied: STARTING Position" +
-               ListForm(o.start));
+  PrintLineAt(9, "In each LINE" + ListForm(o.end - o.start + 1) +
+                     "SIGNS are copied: STARTING Position" + ListForm(o.start));
   TheScreen().NewLine();
   o.fill =
       AskAt(6, "Fill in MISSING SIGNS up to Position" + ListForm(o.end) + "with SPACES", 1) == 1;
@@ -209,7 +198,7 @@ LineDialogue AskInsert() {
   InsertOptions o;
   o.text = ReadTextAt(6, "INPUT INSERT >");
   if (o.text.empty()) return Cancelled();
-  SayAt(6, "Position 1 is START of LINE - Position 9999 means END of LINE");
+  PrintLineAt(6, "Position 1 is START of LINE - Position 9999 means END of LINE");
   TheScreen().NewLine();
   o.position = Clamp(ReadAt(16, "ENTER POSITION for INSERT (1-9999) : "), 1, kMaxPosition);
   if (o.position == 1 || o.position == kLineEndPosition) {

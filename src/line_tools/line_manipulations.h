@@ -24,8 +24,8 @@ using LineEdit =
 struct LineManipulationStreams {
   ByteReader& source;
   ByteWriter& copy;
-  ByteReader* paste = nullptr;    // CopyOptions pasting into a file: that file
-  ByteWriter* deleted = nullptr;  // CutOptions: the removed text, one line per line written
+  ByteReader* paste = nullptr;      // CopyOptions pasting into a file: that file
+  ByteWriter* deleted = nullptr;    // CutOptions: the removed text, one line per line written
   std::size_t chunkSize = 1 << 16;  // source bytes read at a time
 };
 

@@ -114,7 +114,7 @@ bool ChoosePasteFile() {
   ShellState& s = Shell();
   Screen& screen = TheScreen();
   screen.NewLine();
-  SayAt(16, "INPUT FILE NAME to PASTE into !");
+  PrintLineAt(16, "INPUT FILE NAME to PASTE into !");
   screen.NewLine();
   ChooseSourceFile();
   if (s.sourceName.empty()) {
@@ -143,12 +143,6 @@ int ChooseFiles() {
     return 0;
   }
   return statusRow;
-}
-
-void PrintLineAt(int col, std::string_view text) {
-  Screen& screen = TheScreen();
-  screen.Locate(screen.Row(), col);
-  screen.PrintLine(text);
 }
 
 void ShowHandled(int statusRow) {

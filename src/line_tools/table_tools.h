@@ -17,8 +17,8 @@ namespace qv {
 
 struct TableToolsOptions {
   char mark = '\t';
-  bool disregardQuotes = false;  // a mark between quotation marks is text
-  int minMarks = 1;              // G: every line gets at least this many marks
+  bool disregardQuotes = false;     // a mark between quotation marks is text
+  int minMarks = 1;                 // G: every line gets at least this many marks
   std::size_t chunkSize = 1 << 16;  // bytes read at a time
 };
 

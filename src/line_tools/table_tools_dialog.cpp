@@ -24,16 +24,16 @@ std::string TableFileName(std::string_view copyName) {
 DialogueEnd AskTableTools(TableToolsOptions& o) {
   PrintAt(2, 35, "TABLE TOOLS");
   TheScreen().Locate(5, 1);
-  SayAt(13, "MISSING END-of-FIELD-MARKS are ADDED to END of LINE");
-  SayAt(9, "Option to CREATE TABLE: FIELD (LENGTH/NUMBER) are CALCULATED");
-  SayAt(12, "and the necessary FIELD LENGTH ensured by ADDING SPACES");
+  PrintLineAt(13, "MISSING END-of-FIELD-MARKS are ADDED to END of LINE");
+  PrintLineAt(9, "Option to CREATE TABLE: FIELD (LENGTH/NUMBER) are CALCULATED");
+  PrintLineAt(12, "and the necessary FIELD LENGTH ensured by ADDING SPACES");
   TheScreen().NewLine();
   int code = ReadAt(20, "CODE of FIELD MARK [>0< to QUIT]  (1-255) : ");
   if (code == 0) return DialogueEnd::kCancel;
   if (code > 255) code = '\t';
   o.mark = static_cast<char>(code);
   const std::string shown = code > 32 ? std::string(1, o.mark) : std::string();
-  SayAt(32, "MARKER = >" + shown + "< [CODE " + std::to_string(code) + "]");
+  PrintLineAt(32, "MARKER = >" + shown + "< [CODE " + std::to_string(code) + "]");
   if (code != kQuote) {
     o.disregardQuotes = AskAt(12, "DISREGARD MARKS between QUOTATION MARKS", 0) == 1;
   }
