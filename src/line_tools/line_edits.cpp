@@ -59,10 +59,13 @@ std::string_view Joined(std::string& work, std::initializer_list<std::string_vie
 
 }  // namespace
 
-std::string_view TrimLine(const TrimOptions& o, std::string_view line, std::string& work) {
-  line = StripBlanks(line);
+std::string_view TrimLine(const TrimOptions& o, std::string_view line, std::string& work,
+                          std::size_t readable) {
+  const std::string_view stripped = StripBlanks(line);
+  readable -= static_cast<std::size_t>(stripped.data() - line.data());
+  line = stripped;
   // Only codes below 32 and code 255 are rebuilt; most lines hold none.
-  std::size_t i = FindOutside(line.data(), line.size(), line.size(), 32, 254, 32, 32);
+  std::size_t i = FindOutside(line.data(), line.size(), readable, 32, 254, 32, 32);
   if (i == line.size()) return line;
   work.assign(line.data(), i);
   for (; i < line.size(); ++i) {

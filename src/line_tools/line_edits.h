@@ -58,7 +58,10 @@ struct InsertOptions {
 
 inline constexpr int kLineEndPosition = 9999;
 
-std::string_view TrimLine(const TrimOptions& options, std::string_view line, std::string& work);
+// readable: bytes from the line's start that may be read, so that the scan for codes takes
+// whole vectors. Requires: readable >= line.size().
+std::string_view TrimLine(const TrimOptions& options, std::string_view line, std::string& work,
+                          std::size_t readable);
 
 // The result of copying; pasteLine is the paste file's line (kIntoFile only, empty when that
 // file is used up). scratch holds a padded line.

@@ -1,11 +1,17 @@
 #include "line_tools/line_manipulations.h"
 
+#include <memory>
 #include <string_view>
 
 #include "line_tools/line_views.h"
+#include "line_tools/stream_threads.h"
 
 namespace qv {
 namespace {
+
+// The progress is reported for the first line of every block of this many lines: a call per
+// line would cost more than the edit of most lines.
+constexpr std::int64_t kProgressLines = 1024;
 
 struct Markers {
   int interval = 0;
@@ -19,7 +25,13 @@ LineManipulationResult RunLines(const LineManipulationStreams& io,
                                 const std::function<void(std::int64_t)>& progress, bool emptyLines,
                                 const Markers& markers, EditLine&& editLine) {
   LineManipulationResult result;
-  LineViews lines(io.source, io.chunkSize);
+  // On the heap: what the threads write stays away from the loop's own variables.
+  const auto source = std::make_unique<ReadAhead>(io.source);
+  LineViews lines(*source, io.chunkSize);
+  const auto copyBehind = std::make_unique<WriteBehind>(io.copy);
+  WriteBehind& copy = *copyBehind;
+  std::unique_ptr<WriteBehind> deleted;
+  if (io.deleted != nullptr) deleted = std::make_unique<WriteBehind>(*io.deleted);
   std::string pasteLine;
   bool pasteLeft = io.paste != nullptr;
   int sinceMarker = 0;
@@ -27,25 +39,28 @@ LineManipulationResult RunLines(const LineManipulationStreams& io,
   while (lines.Next(line)) {
     ++result.lines;
     if (pasteLeft && !io.paste->ReadLine(pasteLine)) pasteLeft = false;
-    if (progress) progress(result.lines);
+    if (progress && (result.lines - 1) % kProgressLines == 0) progress(result.lines);
     std::string_view removed;
     const std::string_view out = editLine(line, std::string_view(pasteLine), removed);
     if (out.empty() && !emptyLines) continue;
-    io.copy.WriteLine(out);
+    copy.AppendLine(out);
     ++result.written;
-    if (io.deleted != nullptr) io.deleted->WriteLine(removed);
+    if (deleted) deleted->AppendLine(removed);
     if (markers.interval > 0 && ++sinceMarker == markers.interval) {
       sinceMarker = 0;
       if (MarkerFollows(markers.condition, out)) {
-        io.copy.WriteLine(std::string_view(&markers.code, 1));
+        copy.Put(markers.code);
+        copy.Append("\r\n");
         ++result.markers;
       }
     }
   }
   while (pasteLeft && io.paste->ReadLine(pasteLine)) {
-    io.copy.WriteLine(pasteLine);
+    copy.AppendLine(pasteLine);
     ++result.pasteRest;
   }
+  copy.Finish();
+  if (deleted) deleted->Finish();
   return result;
 }
 
@@ -56,7 +71,7 @@ class EditRunner {
 
   LineManipulationResult operator()(const TrimOptions& o) {
     return Run([&](std::string_view line, std::string_view, std::string_view&) {
-      return TrimLine(o, line, work_);
+      return TrimLine(o, line, work_, line.size() + LineViews<>::kSlack);
     });
   }
   LineManipulationResult operator()(const CopyOptions& o) {

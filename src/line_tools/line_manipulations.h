@@ -1,9 +1,9 @@
 // Line manipulations: reads the text lines of a source, turns each into a result line with one
 // of the edits of line_edits.h or complex_edit.h and writes the results with CR LF. A paste file
 // is read alongside (its lines beyond the source's end close the copy), the text cut from each
-// line goes to a second writer, and marker lines may follow every n-th written line. Progress
-// unit: the source line, from 1. The Esc trap and file errors raised there or by the streams
-// pass through.
+// line goes to a second writer, and marker lines may follow every n-th written line. Progress:
+// the number of the source line (from 1) at the start of every block of 1024 lines. The Esc
+// trap and file errors raised there or by the streams pass through.
 #pragma once
 
 #include <cstdint>

@@ -18,7 +18,7 @@ struct Case {
 
 std::string Trim(const TrimOptions& o, const std::string& line) {
   std::string work;
-  return std::string(TrimLine(o, line, work));
+  return std::string(TrimLine(o, line, work, line.size()));
 }
 
 TrimOptions TabsKept(bool deleteTabEnds, bool eliminateControls) {

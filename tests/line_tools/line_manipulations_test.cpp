@@ -158,14 +158,20 @@ TEST(LineManipulation, LongLinesCrossEveryBuffer) {
   EXPECT_EQ(out.result.lines, 2);
 }
 
-TEST(LineManipulation, EscFromTheProgressPassesThrough) {
+TEST(LineManipulation, ProgressComesEveryBlockOfLinesAndEscPassesThrough) {
+  const std::string input = CrLfLines(std::vector<std::string>(2100, "a"));
+  std::vector<std::int64_t> reported;
   std::string out;
-  auto source = ReaderOver(CrLfLines({"a", "b", "c"}), 2);
-  auto copy = WriterInto(&out, 2);
+  auto source = ReaderOver(input, 7);
+  auto copy = WriterInto(&out, 7);
+  RunLineManipulation(TrimOptions{}, {*source, *copy, nullptr, nullptr, 7},
+                      [&](std::int64_t line) { reported.push_back(line); });
+  EXPECT_EQ(reported, (std::vector<std::int64_t>{1, 1025, 2049}));
+  auto again = ReaderOver(input, 7);
   const auto progress = [](std::int64_t line) {
-    if (line == 2) throw EscTrap{};
+    if (line == 1025) throw EscTrap{};
   };
-  EXPECT_THROW(RunLineManipulation(TrimOptions{}, {*source, *copy, nullptr, nullptr, 2}, progress),
+  EXPECT_THROW(RunLineManipulation(TrimOptions{}, {*again, *copy, nullptr, nullptr, 7}, progress),
                EscTrap);
 }
 
