@@ -41,8 +41,8 @@ std::string_view ReplaceTabs(std::string_view line, int blanks, std::string& wor
 
 }  // namespace
 
-std::string_view EditComplexLine(const ComplexEditOptions& o, std::string_view line,
-                                 std::string& work, std::string& spare) {
+LinePieces EditComplexLine(const ComplexEditOptions& o, std::string_view line, std::string& work,
+                           std::string& spare) {
   if (o.removeAllLeading) line = StripLeading(line, kAll);
   if (o.trailing != TrailingRemoval::kNone) {
     line = StripTrailing(line, o.trailing == TrailingRemoval::kBlanksAndTabs);
@@ -59,32 +59,32 @@ std::string_view EditComplexLine(const ComplexEditOptions& o, std::string_view l
   line = cutEnd >= line.size() ? std::string_view() : line.substr(0, line.size() - cutEnd);
   const auto addStart = static_cast<std::size_t>(o.addStart);
   const auto addEnd = static_cast<std::size_t>(o.addEnd);
+  const std::size_t length = addStart + line.size() + addEnd;
   const auto minLength = static_cast<std::size_t>(o.minLength);
-  if (addStart > 0 || addEnd > 0 || line.size() < minLength) {
-    spare.assign(addStart, ' ');
-    spare.append(line);
-    spare.append(addEnd, ' ');
-    if (spare.size() < minLength) spare.resize(minLength, ' ');
-    work.swap(spare);
-    line = work;
+  const std::size_t padding = length < minLength ? minLength - length : 0;
+  // One object returned on every path, built in place: a copy of pieces just stored would wait
+  // for the stores to land.
+  LinePieces pieces;
+  if (o.lengthRange && (length + padding < static_cast<std::size_t>(o.rangeMin) ||
+                        length + padding > static_cast<std::size_t>(o.rangeMax))) {
+    return pieces;
   }
-  if (o.lengthRange && (line.size() < static_cast<std::size_t>(o.rangeMin) ||
-                        line.size() > static_cast<std::size_t>(o.rangeMax))) {
-    return {};
-  }
-  return line;
+  pieces.AddBlanks(addStart);
+  pieces.Add(line);
+  pieces.AddBlanks(addEnd + padding);
+  return pieces;
 }
 
-bool MarkerFollows(MarkerCondition condition, std::string_view written) {
+bool MarkerFollows(MarkerCondition condition, const LinePieces& written) {
   switch (condition) {
     case MarkerCondition::kAlways:
       return true;
     case MarkerCondition::kAfterEmpty:
-      return written.empty();
+      return written.Empty();
     case MarkerCondition::kAfterNonEmpty:
-      return !written.empty();
+      return !written.Empty();
     case MarkerCondition::kAfterDigit:
-      return !written.empty() && written.front() >= '0' && written.front() <= '9';
+      return !written.Empty() && written.Front() >= '0' && written.Front() <= '9';
   }
   return true;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "line_tools/line_pieces.h"
+
 namespace qv {
 
 enum class TrailingRemoval { kNone = 0, kBlanks = 1, kBlanksAndTabs = 3 };
@@ -40,11 +42,12 @@ struct ComplexEditOptions {
   MarkerCondition markerCondition = MarkerCondition::kAlways;
 };
 
-// The line after the chain of steps, as a view into line or work (spare is used on the way).
-std::string_view EditComplexLine(const ComplexEditOptions& options, std::string_view line,
-                                 std::string& work, std::string& spare);
+// The line after the chain of steps, as pieces of line, work and blanks (spare is used on the
+// way).
+LinePieces EditComplexLine(const ComplexEditOptions& options, std::string_view line,
+                           std::string& work, std::string& spare);
 
 // Whether the written line passes the marker condition.
-bool MarkerFollows(MarkerCondition condition, std::string_view written);
+bool MarkerFollows(MarkerCondition condition, const LinePieces& written);
 
 }  // namespace qv

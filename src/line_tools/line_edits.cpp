@@ -51,10 +51,10 @@ std::string_view Padded(std::string_view s, std::size_t length, std::string& wor
   return work;
 }
 
-std::string_view Joined(std::string& work, std::initializer_list<std::string_view> pieces) {
-  work.clear();
-  for (const std::string_view piece : pieces) work.append(piece.data(), piece.size());
-  return work;
+LinePieces Pieces(std::initializer_list<std::string_view> views) {
+  LinePieces pieces;
+  for (const std::string_view view : views) pieces.Add(view);
+  return pieces;
 }
 
 }  // namespace
@@ -83,8 +83,8 @@ std::string_view TrimLine(const TrimOptions& o, std::string_view line, std::stri
   return result;
 }
 
-std::string_view CopyLinePart(const CopyOptions& o, std::string_view line,
-                              std::string_view pasteLine, std::string& work, std::string& scratch) {
+LinePieces CopyLinePart(const CopyOptions& o, std::string_view line, std::string_view pasteLine,
+                        std::string& work, std::string& scratch) {
   const auto s = static_cast<std::size_t>(o.start);
   const auto e = static_cast<std::size_t>(o.end);
   if (o.fill) line = Padded(line, e, scratch);
@@ -94,32 +94,25 @@ std::string_view CopyLinePart(const CopyOptions& o, std::string_view line,
       return part;
     case PasteKind::kIntoFile: {
       const auto offset = static_cast<std::size_t>(o.pasteOffset);
-      work.assign(pasteLine.substr(0, std::min(offset, pasteLine.size())));
-      work.resize(offset, ' ');
-      work.append(part);
-      if (offset < pasteLine.size()) work.append(pasteLine.substr(offset));
-      return work;
+      if (pasteLine.size() >= offset) {
+        return Pieces({pasteLine.substr(0, offset), part, pasteLine.substr(offset)});
+      }
+      LinePieces pieces = Pieces({pasteLine});
+      pieces.AddBlanks(offset - pasteLine.size());
+      pieces.Add(part);
+      return pieces;
     }
     case PasteKind::kMove:
       break;
   }
   const auto q = static_cast<std::size_t>(o.moveTo);
-  if (q < s)
-    return Joined(work, {Before(line, q), part, Columns(line, q, s - 1), From(line, e + 1)});
-  // The part was taken before this padding: in the padded line it is the same columns, as far
-  // as the line reached then.
-  const std::size_t partEnd = std::min(e, line.size());
-  if (o.moveFill && line.size() + 1 < q) {
-    if (line.data() != scratch.data()) scratch.assign(line);
-    scratch.resize(q - 1, ' ');
-    line = scratch;
-  }
-  const std::string_view moved = Columns(line, s, partEnd);
-  return Joined(work, {Before(line, s), Columns(line, e + 1, q - 1), moved, From(line, q)});
+  if (q < s) return Pieces({Before(line, q), part, Columns(line, q, s - 1), From(line, e + 1)});
+  // The part was taken before this padding, which lies in work apart from it.
+  const std::string_view padded = o.moveFill ? Padded(line, q - 1, work) : line;
+  return Pieces({Before(padded, s), Columns(padded, e + 1, q - 1), part, From(padded, q)});
 }
 
-std::string_view CutLine(const CutOptions& o, std::string_view line, std::string_view& removed,
-                         std::string& work) {
+LinePieces CutLine(const CutOptions& o, std::string_view line, std::string_view& removed) {
   removed = {};
   switch (o.kind) {
     case CutKind::kToMark: {
@@ -137,14 +130,14 @@ std::string_view CutLine(const CutOptions& o, std::string_view line, std::string
         return line.substr(0, i);
       }
       removed = line.substr(i, j - i + 1);
-      return Joined(work, {line.substr(0, i), line.substr(j + 1)});
+      return Pieces({line.substr(0, i), line.substr(j + 1)});
     }
     case CutKind::kColumns: {
       const auto x = static_cast<std::size_t>(o.from);
       const auto y = static_cast<std::size_t>(o.to);
       removed = Columns(line, x, y);
       if (removed.empty()) return line;
-      return Joined(work, {Before(line, x), From(line, y + 1)});
+      return Pieces({Before(line, x), From(line, y + 1)});
     }
     case CutKind::kAtEnd: {
       const auto n = static_cast<std::size_t>(o.count);
@@ -159,24 +152,24 @@ std::string_view CutLine(const CutOptions& o, std::string_view line, std::string
   return line;
 }
 
-std::string_view InsertIntoLine(const InsertOptions& o, std::string_view line, std::string& work) {
+LinePieces InsertIntoLine(const InsertOptions& o, std::string_view line) {
   const std::string_view t = o.text;
   if (o.position <= 1 || o.position >= kLineEndPosition) {
     if (line.empty() && !o.alsoEmpty) return line;
-    return o.position <= 1 ? Joined(work, {t, line}) : Joined(work, {line, t});
+    return o.position <= 1 ? Pieces({t, line}) : Pieces({line, t});
   }
   const auto p = static_cast<std::size_t>(o.position);
-  if (line.size() >= p) return Joined(work, {Before(line, p), t, From(line, p)});
+  if (line.size() >= p) return Pieces({Before(line, p), t, From(line, p)});
   if (line.size() + 1 < p) {
     if (o.addSpaces) {
-      work.assign(line);
-      work.resize(p - 1, ' ');
-      work.append(t);
-      return work;
+      LinePieces pieces = Pieces({line});
+      pieces.AddBlanks(p - 1 - line.size());
+      pieces.Add(t);
+      return pieces;
     }
     if (o.noInsert) return line;
   }
-  return Joined(work, {line, t});
+  return Pieces({line, t});
 }
 
 }  // namespace qv

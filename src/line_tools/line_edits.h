@@ -1,12 +1,14 @@
 // The one-line edits of the line manipulations 1 to 4: trimming blanks and control codes,
 // copying a column range (alone, moved within the line or pasted into another file's line),
 // cutting a range (the removed text handed back) and inserting a text at a column. Each takes a
-// line and returns the result as a view into the line or into a work string of the caller's;
-// nothing here reads or writes files.
+// line and returns the result as pieces that view the line, the options or a work string of
+// the caller's; nothing here reads or writes files.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "line_tools/line_pieces.h"
 
 namespace qv {
 
@@ -64,15 +66,13 @@ std::string_view TrimLine(const TrimOptions& options, std::string_view line, std
                           std::size_t readable);
 
 // The result of copying; pasteLine is the paste file's line (kIntoFile only, empty when that
-// file is used up). scratch holds a padded line.
-std::string_view CopyLinePart(const CopyOptions& options, std::string_view line,
-                              std::string_view pasteLine, std::string& work, std::string& scratch);
+// file is used up). scratch and work hold padded lines.
+LinePieces CopyLinePart(const CopyOptions& options, std::string_view line,
+                        std::string_view pasteLine, std::string& work, std::string& scratch);
 
 // The line without the cut range; removed receives the range (a view into line).
-std::string_view CutLine(const CutOptions& options, std::string_view line,
-                         std::string_view& removed, std::string& work);
+LinePieces CutLine(const CutOptions& options, std::string_view line, std::string_view& removed);
 
-std::string_view InsertIntoLine(const InsertOptions& options, std::string_view line,
-                                std::string& work);
+LinePieces InsertIntoLine(const InsertOptions& options, std::string_view line);
 
 }  // namespace qv

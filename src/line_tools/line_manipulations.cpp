@@ -41,9 +41,11 @@ LineManipulationResult RunLines(const LineManipulationStreams& io,
     if (pasteLeft && !io.paste->ReadLine(pasteLine)) pasteLeft = false;
     if (progress && (result.lines - 1) % kProgressLines == 0) progress(result.lines);
     std::string_view removed;
-    const std::string_view out = editLine(line, std::string_view(pasteLine), removed);
-    if (out.empty() && !emptyLines) continue;
-    copy.AppendLine(out);
+    const LinePieces out = editLine(line, std::string_view(pasteLine), removed);
+    if (out.Empty() && !emptyLines) continue;
+    // By reference: a copy of a piece just stored would wait for the store to land.
+    for (const std::string_view& piece : out) copy.Append(piece);
+    copy.Append("\r\n");
     ++result.written;
     if (deleted) deleted->AppendLine(removed);
     if (markers.interval > 0 && ++sinceMarker == markers.interval) {
@@ -71,7 +73,7 @@ class EditRunner {
 
   LineManipulationResult operator()(const TrimOptions& o) {
     return Run([&](std::string_view line, std::string_view, std::string_view&) {
-      return TrimLine(o, line, work_, line.size() + LineViews<>::kSlack);
+      return LinePieces(TrimLine(o, line, work_, line.size() + LineViews<>::kSlack));
     });
   }
   LineManipulationResult operator()(const CopyOptions& o) {
@@ -81,12 +83,12 @@ class EditRunner {
   }
   LineManipulationResult operator()(const CutOptions& o) {
     return Run([&](std::string_view line, std::string_view, std::string_view& removed) {
-      return CutLine(o, line, removed, work_);
+      return CutLine(o, line, removed);
     });
   }
   LineManipulationResult operator()(const InsertOptions& o) {
     return Run([&](std::string_view line, std::string_view, std::string_view&) {
-      return InsertIntoLine(o, line, work_);
+      return InsertIntoLine(o, line);
     });
   }
   LineManipulationResult operator()(const ComplexEditOptions& o) {

@@ -89,7 +89,7 @@ TEST(EditComplexLine, RunsTheStepsInTheirOrder) {
     c.set(o);
     std::string work = "old";
     std::string spare;
-    EXPECT_EQ(EditComplexLine(o, c.line, work, spare), c.expected);
+    EXPECT_EQ(EditComplexLine(o, c.line, work, spare).Joined(), c.expected);
   }
 }
 
@@ -107,7 +107,7 @@ TEST(EditComplexLine, LengthRangeEmptiesLinesOutsideIt) {
     SCOPED_TRACE(line);
     std::string work;
     std::string spare;
-    EXPECT_EQ(EditComplexLine(o, line, work, spare), expected);
+    EXPECT_EQ(EditComplexLine(o, line, work, spare).Joined(), expected);
   }
 }
 
@@ -127,7 +127,7 @@ TEST(MarkerFollows, TestsTheLineJustWritten) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(1, static_cast<char>(c.condition)) + " '" + c.line + "'");
-    EXPECT_EQ(MarkerFollows(c.condition, c.line), c.follows);
+    EXPECT_EQ(MarkerFollows(c.condition, LinePieces(c.line)), c.follows);
   }
 }
 

@@ -119,7 +119,7 @@ TEST(CopyLinePart, CopiesMovesAndPastesAColumnRange) {
     SCOPED_TRACE(c.name);
     std::string work;
     std::string scratch;
-    EXPECT_EQ(CopyLinePart(c.options, c.line, c.paste, work, scratch), c.expected);
+    EXPECT_EQ(CopyLinePart(c.options, c.line, c.paste, work, scratch).Joined(), c.expected);
   }
 }
 
@@ -178,9 +178,8 @@ TEST(CutLine, CutsARangeAndHandsItBack) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string work;
     std::string_view removed = "stale";
-    EXPECT_EQ(CutLine(c.options, c.line, removed, work), c.expected);
+    EXPECT_EQ(CutLine(c.options, c.line, removed).Joined(), c.expected);
     EXPECT_EQ(removed, c.removed);
   }
 }
@@ -207,8 +206,7 @@ TEST(InsertIntoLine, PutsTheTextAtItsColumn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string work;
-    EXPECT_EQ(InsertIntoLine(c.options, c.line, work), c.expected);
+    EXPECT_EQ(InsertIntoLine(c.options, c.line).Joined(), c.expected);
   }
 }
 
