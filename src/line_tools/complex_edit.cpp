@@ -41,8 +41,9 @@ std::string_view ReplaceTabs(std::string_view line, int blanks, std::string& wor
 
 }  // namespace
 
-LinePieces EditComplexLine(const ComplexEditOptions& o, std::string_view line, std::string& work,
-                           std::string& spare) {
+void EditComplexLine(const ComplexEditOptions& o, std::string_view line, std::string& work,
+                     std::string& spare, LinePieces& out) {
+  out.Clear();
   if (o.removeAllLeading) line = StripLeading(line, kAll);
   if (o.trailing != TrailingRemoval::kNone) {
     line = StripTrailing(line, o.trailing == TrailingRemoval::kBlanksAndTabs);
@@ -62,17 +63,13 @@ LinePieces EditComplexLine(const ComplexEditOptions& o, std::string_view line, s
   const std::size_t length = addStart + line.size() + addEnd;
   const auto minLength = static_cast<std::size_t>(o.minLength);
   const std::size_t padding = length < minLength ? minLength - length : 0;
-  // One object returned on every path, built in place: a copy of pieces just stored would wait
-  // for the stores to land.
-  LinePieces pieces;
   if (o.lengthRange && (length + padding < static_cast<std::size_t>(o.rangeMin) ||
                         length + padding > static_cast<std::size_t>(o.rangeMax))) {
-    return pieces;
+    return;
   }
-  pieces.AddBlanks(addStart);
-  pieces.Add(line);
-  pieces.AddBlanks(addEnd + padding);
-  return pieces;
+  out.AddBlanks(addStart);
+  out.Add(line);
+  out.AddBlanks(addEnd + padding);
 }
 
 bool MarkerFollows(MarkerCondition condition, const LinePieces& written) {

@@ -42,10 +42,10 @@ struct ComplexEditOptions {
   MarkerCondition markerCondition = MarkerCondition::kAlways;
 };
 
-// The line after the chain of steps, as pieces of line, work and blanks (spare is used on the
-// way).
-LinePieces EditComplexLine(const ComplexEditOptions& options, std::string_view line,
-                           std::string& work, std::string& spare);
+// The line after the chain of steps into out, as pieces of line, work and blanks (spare is
+// used on the way).
+void EditComplexLine(const ComplexEditOptions& options, std::string_view line, std::string& work,
+                     std::string& spare, LinePieces& out);
 
 // Whether the written line passes the marker condition.
 bool MarkerFollows(MarkerCondition condition, const LinePieces& written);

@@ -51,10 +51,8 @@ std::string_view Padded(std::string_view s, std::size_t length, std::string& wor
   return work;
 }
 
-LinePieces Pieces(std::initializer_list<std::string_view> views) {
-  LinePieces pieces;
-  for (const std::string_view view : views) pieces.Add(view);
-  return pieces;
+void Put(LinePieces& out, std::initializer_list<std::string_view> views) {
+  for (const std::string_view view : views) out.Add(view);
 }
 
 }  // namespace
@@ -83,93 +81,95 @@ std::string_view TrimLine(const TrimOptions& o, std::string_view line, std::stri
   return result;
 }
 
-LinePieces CopyLinePart(const CopyOptions& o, std::string_view line, std::string_view pasteLine,
-                        std::string& work, std::string& scratch) {
+void CopyLinePart(const CopyOptions& o, std::string_view line, std::string_view pasteLine,
+                  std::string& work, std::string& scratch, LinePieces& out) {
+  out.Clear();
   const auto s = static_cast<std::size_t>(o.start);
   const auto e = static_cast<std::size_t>(o.end);
   if (o.fill) line = Padded(line, e, scratch);
   const std::string_view part = Columns(line, s, e);
+  const auto q = static_cast<std::size_t>(o.moveTo);
+  const auto offset = static_cast<std::size_t>(o.pasteOffset);
   switch (o.paste) {
     case PasteKind::kNone:
-      return part;
-    case PasteKind::kIntoFile: {
-      const auto offset = static_cast<std::size_t>(o.pasteOffset);
+      out.Add(part);
+      return;
+    case PasteKind::kIntoFile:
       if (pasteLine.size() >= offset) {
-        return Pieces({pasteLine.substr(0, offset), part, pasteLine.substr(offset)});
+        Put(out, {pasteLine.substr(0, offset), part, pasteLine.substr(offset)});
+        return;
       }
-      LinePieces pieces = Pieces({pasteLine});
-      pieces.AddBlanks(offset - pasteLine.size());
-      pieces.Add(part);
-      return pieces;
-    }
+      out.Add(pasteLine);
+      out.AddBlanks(offset - pasteLine.size());
+      out.Add(part);
+      return;
     case PasteKind::kMove:
       break;
   }
-  const auto q = static_cast<std::size_t>(o.moveTo);
-  if (q < s) return Pieces({Before(line, q), part, Columns(line, q, s - 1), From(line, e + 1)});
+  if (q < s) {
+    Put(out, {Before(line, q), part, Columns(line, q, s - 1), From(line, e + 1)});
+    return;
+  }
   // The part was taken before this padding, which lies in work apart from it.
   const std::string_view padded = o.moveFill ? Padded(line, q - 1, work) : line;
-  return Pieces({Before(padded, s), Columns(padded, e + 1, q - 1), part, From(padded, q)});
+  Put(out, {Before(padded, s), Columns(padded, e + 1, q - 1), part, From(padded, q)});
 }
 
-LinePieces CutLine(const CutOptions& o, std::string_view line, std::string_view& removed) {
+void CutLine(const CutOptions& o, std::string_view line, std::string_view& removed,
+             LinePieces& out) {
+  out.Clear();
   removed = {};
+  const auto x = static_cast<std::size_t>(o.from);
+  const auto y = static_cast<std::size_t>(o.to);
+  const auto n = static_cast<std::size_t>(o.count);
+  const std::size_t i = o.kind == CutKind::kToMark || o.kind == CutKind::kBetweenMarks
+                            ? line.find(o.mark)
+                            : std::string_view::npos;
   switch (o.kind) {
-    case CutKind::kToMark: {
-      const std::size_t i = line.find(o.mark);
-      if (i == std::string_view::npos) return line;
+    case CutKind::kToMark:
+      if (i == std::string_view::npos) break;
       removed = line.substr(0, i + 1);
-      return line.substr(i + 1);
-    }
+      line = line.substr(i + 1);
+      break;
     case CutKind::kBetweenMarks: {
-      const std::size_t i = line.find(o.mark);
-      if (i == std::string_view::npos) return line;
+      if (i == std::string_view::npos) break;
       const std::size_t j = line.find(o.mark, i + 1);
-      if (j == std::string_view::npos) {
-        removed = line.substr(i);
-        return line.substr(0, i);
-      }
-      removed = line.substr(i, j - i + 1);
-      return Pieces({line.substr(0, i), line.substr(j + 1)});
+      removed = j == std::string_view::npos ? line.substr(i) : line.substr(i, j - i + 1);
+      Put(out, {line.substr(0, i), j == std::string_view::npos ? "" : line.substr(j + 1)});
+      return;
     }
-    case CutKind::kColumns: {
-      const auto x = static_cast<std::size_t>(o.from);
-      const auto y = static_cast<std::size_t>(o.to);
+    case CutKind::kColumns:
       removed = Columns(line, x, y);
-      if (removed.empty()) return line;
-      return Pieces({Before(line, x), From(line, y + 1)});
-    }
-    case CutKind::kAtEnd: {
-      const auto n = static_cast<std::size_t>(o.count);
-      if (n >= line.size()) {
-        removed = line;
-        return {};
-      }
-      removed = line.substr(line.size() - n);
-      return line.substr(0, line.size() - n);
-    }
+      if (removed.empty()) break;
+      Put(out, {Before(line, x), From(line, y + 1)});
+      return;
+    case CutKind::kAtEnd:
+      removed = n >= line.size() ? line : line.substr(line.size() - n);
+      line = line.substr(0, line.size() - removed.size());
+      break;
   }
-  return line;
+  out.Add(line);
 }
 
-LinePieces InsertIntoLine(const InsertOptions& o, std::string_view line) {
+void InsertIntoLine(const InsertOptions& o, std::string_view line, LinePieces& out) {
+  out.Clear();
   const std::string_view t = o.text;
-  if (o.position <= 1 || o.position >= kLineEndPosition) {
-    if (line.empty() && !o.alsoEmpty) return line;
-    return o.position <= 1 ? Pieces({t, line}) : Pieces({line, t});
-  }
   const auto p = static_cast<std::size_t>(o.position);
-  if (line.size() >= p) return Pieces({Before(line, p), t, From(line, p)});
-  if (line.size() + 1 < p) {
-    if (o.addSpaces) {
-      LinePieces pieces = Pieces({line});
-      pieces.AddBlanks(p - 1 - line.size());
-      pieces.Add(t);
-      return pieces;
-    }
-    if (o.noInsert) return line;
+  if (o.position <= 1 || o.position >= kLineEndPosition) {
+    if (line.empty() && !o.alsoEmpty) return;
+    Put(out, o.position <= 1 ? std::initializer_list<std::string_view>{t, line}
+                             : std::initializer_list<std::string_view>{line, t});
+  } else if (line.size() >= p) {
+    Put(out, {Before(line, p), t, From(line, p)});
+  } else if (line.size() + 1 < p && o.addSpaces) {
+    out.Add(line);
+    out.AddBlanks(p - 1 - line.size());
+    out.Add(t);
+  } else if (line.size() + 1 < p && o.noInsert) {
+    out.Add(line);
+  } else {
+    Put(out, {line, t});
   }
-  return Pieces({line, t});
 }
 
 }  // namespace qv

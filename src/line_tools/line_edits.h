@@ -1,7 +1,7 @@
 // The one-line edits of the line manipulations 1 to 4: trimming blanks and control codes,
 // copying a column range (alone, moved within the line or pasted into another file's line),
 // cutting a range (the removed text handed back) and inserting a text at a column. Each takes a
-// line and returns the result as pieces that view the line, the options or a work string of
+// line and puts the result into pieces that view the line, the options or a work string of
 // the caller's; nothing here reads or writes files.
 #pragma once
 
@@ -65,14 +65,15 @@ inline constexpr int kLineEndPosition = 9999;
 std::string_view TrimLine(const TrimOptions& options, std::string_view line, std::string& work,
                           std::size_t readable);
 
-// The result of copying; pasteLine is the paste file's line (kIntoFile only, empty when that
-// file is used up). scratch and work hold padded lines.
-LinePieces CopyLinePart(const CopyOptions& options, std::string_view line,
-                        std::string_view pasteLine, std::string& work, std::string& scratch);
+// The result of copying into out; pasteLine is the paste file's line (kIntoFile only, empty
+// when that file is used up). scratch and work hold padded lines.
+void CopyLinePart(const CopyOptions& options, std::string_view line, std::string_view pasteLine,
+                  std::string& work, std::string& scratch, LinePieces& out);
 
-// The line without the cut range; removed receives the range (a view into line).
-LinePieces CutLine(const CutOptions& options, std::string_view line, std::string_view& removed);
+// The line without the cut range into out; removed receives the range (a view into line).
+void CutLine(const CutOptions& options, std::string_view line, std::string_view& removed,
+             LinePieces& out);
 
-LinePieces InsertIntoLine(const InsertOptions& options, std::string_view line);
+void InsertIntoLine(const InsertOptions& options, std::string_view line, LinePieces& out);
 
 }  // namespace qv

@@ -19,7 +19,8 @@ struct Markers {
   MarkerCondition condition = MarkerCondition::kAlways;
 };
 
-// The line loop shared by every edit; editLine(line, pasteLine, removed) returns the result.
+// The line loop shared by every edit; editLine(line, pasteLine, removed, out) puts the result
+// into out.
 template <class EditLine>
 LineManipulationResult RunLines(const LineManipulationStreams& io,
                                 const std::function<void(std::int64_t)>& progress, bool emptyLines,
@@ -35,15 +36,15 @@ LineManipulationResult RunLines(const LineManipulationStreams& io,
   std::string pasteLine;
   bool pasteLeft = io.paste != nullptr;
   int sinceMarker = 0;
+  LinePieces out;
   std::string_view line;
   while (lines.Next(line)) {
     ++result.lines;
     if (pasteLeft && !io.paste->ReadLine(pasteLine)) pasteLeft = false;
     if (progress && (result.lines - 1) % kProgressLines == 0) progress(result.lines);
     std::string_view removed;
-    const LinePieces out = editLine(line, std::string_view(pasteLine), removed);
+    editLine(line, std::string_view(pasteLine), removed, out);
     if (out.Empty() && !emptyLines) continue;
-    // By reference: a copy of a piece just stored would wait for the store to land.
     for (const std::string_view& piece : out) copy.Append(piece);
     copy.Append("\r\n");
     ++result.written;
@@ -72,31 +73,29 @@ class EditRunner {
       : io_(io), progress_(progress) {}
 
   LineManipulationResult operator()(const TrimOptions& o) {
-    return Run([&](std::string_view line, std::string_view, std::string_view&) {
-      return LinePieces(TrimLine(o, line, work_, line.size() + LineViews<>::kSlack));
+    return Run([&](std::string_view line, std::string_view, std::string_view&, LinePieces& out) {
+      out.Clear();
+      out.Add(TrimLine(o, line, work_, line.size() + LineViews<>::kSlack));
     });
   }
   LineManipulationResult operator()(const CopyOptions& o) {
-    return Run([&](std::string_view line, std::string_view paste, std::string_view&) {
-      return CopyLinePart(o, line, paste, work_, spare_);
-    });
+    return Run([&](std::string_view line, std::string_view paste, std::string_view&,
+                   LinePieces& out) { CopyLinePart(o, line, paste, work_, spare_, out); });
   }
   LineManipulationResult operator()(const CutOptions& o) {
-    return Run([&](std::string_view line, std::string_view, std::string_view& removed) {
-      return CutLine(o, line, removed);
-    });
+    return Run([&](std::string_view line, std::string_view, std::string_view& removed,
+                   LinePieces& out) { CutLine(o, line, removed, out); });
   }
   LineManipulationResult operator()(const InsertOptions& o) {
-    return Run([&](std::string_view line, std::string_view, std::string_view&) {
-      return InsertIntoLine(o, line);
+    return Run([&](std::string_view line, std::string_view, std::string_view&, LinePieces& out) {
+      InsertIntoLine(o, line, out);
     });
   }
   LineManipulationResult operator()(const ComplexEditOptions& o) {
     const Markers markers{o.markerInterval, o.markerCode, o.markerCondition};
     return RunLines(io_, progress_, o.emptyLines, markers,
-                    [&](std::string_view line, std::string_view, std::string_view&) {
-                      return EditComplexLine(o, line, work_, spare_);
-                    });
+                    [&](std::string_view line, std::string_view, std::string_view&,
+                        LinePieces& out) { EditComplexLine(o, line, work_, spare_, out); });
   }
 
  private:

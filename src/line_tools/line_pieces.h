@@ -1,6 +1,7 @@
 // A result line as a few pieces written one after the other, so that an edit that moves or
 // inserts text needs no copy of the line: views into the line, into a paste line, into the
-// options or into a run of blanks.
+// options or into a run of blanks. Filled in place and never copied: a copy made right after
+// the pieces were stored would wait for the stores to land.
 #pragma once
 
 #include <array>
@@ -31,8 +32,10 @@ class LinePieces {
   static constexpr std::size_t kMaxBlanks = line_pieces_detail::kMaxBlanks;
 
   LinePieces() = default;
-  LinePieces(std::string_view whole) { Add(whole); }  // NOLINT: a single view is a line
+  LinePieces(const LinePieces&) = delete;
+  LinePieces& operator=(const LinePieces&) = delete;
 
+  void Clear() { count_ = 0; }
   // Appends a piece (empty ones are skipped). Requires: fewer than kMaxPieces pieces.
   void Add(std::string_view piece) {
     if (!piece.empty()) pieces_[count_++] = piece;

@@ -29,8 +29,9 @@ class LineViews {
   }
 
   // The next line without its line end; false when the text has ended. The view stays valid
-  // until the next call.
-  bool Next(std::string_view& line) {
+  // until the next call. Always inlined, so that the view stays in registers: a copy of it
+  // loaded right after a call stored it would wait for the stores to land.
+  [[gnu::always_inline]] bool Next(std::string_view& line) {
     for (;;) {
       if (pendingLf_) {
         if (pos_ == end_ && !Fill()) return false;
@@ -70,7 +71,7 @@ class LineViews {
   // Moves the unread rest to the front, doubles the buffer when the rest fills it (a line
   // longer than the buffer), reads more, cuts the text at a code 26 and marks it. False when
   // nothing more came.
-  bool Fill() {
+  [[gnu::noinline]] bool Fill() {
     if (ended_) return false;
     const std::size_t rest = end_ - pos_;
     if (pos_ > 0 && rest > 0) std::memmove(buffer_.data(), buffer_.data() + pos_, rest);

@@ -89,7 +89,9 @@ TEST(EditComplexLine, RunsTheStepsInTheirOrder) {
     c.set(o);
     std::string work = "old";
     std::string spare;
-    EXPECT_EQ(EditComplexLine(o, c.line, work, spare).Joined(), c.expected);
+    LinePieces out;
+    EditComplexLine(o, c.line, work, spare, out);
+    EXPECT_EQ(out.Joined(), c.expected);
   }
 }
 
@@ -107,7 +109,9 @@ TEST(EditComplexLine, LengthRangeEmptiesLinesOutsideIt) {
     SCOPED_TRACE(line);
     std::string work;
     std::string spare;
-    EXPECT_EQ(EditComplexLine(o, line, work, spare).Joined(), expected);
+    LinePieces out;
+    EditComplexLine(o, line, work, spare, out);
+    EXPECT_EQ(out.Joined(), expected);
   }
 }
 
@@ -127,7 +131,9 @@ TEST(MarkerFollows, TestsTheLineJustWritten) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(1, static_cast<char>(c.condition)) + " '" + c.line + "'");
-    EXPECT_EQ(MarkerFollows(c.condition, LinePieces(c.line)), c.follows);
+    LinePieces written;
+    written.Add(c.line);
+    EXPECT_EQ(MarkerFollows(c.condition, written), c.follows);
   }
 }
 

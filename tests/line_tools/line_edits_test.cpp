@@ -119,7 +119,9 @@ TEST(CopyLinePart, CopiesMovesAndPastesAColumnRange) {
     SCOPED_TRACE(c.name);
     std::string work;
     std::string scratch;
-    EXPECT_EQ(CopyLinePart(c.options, c.line, c.paste, work, scratch).Joined(), c.expected);
+    LinePieces out;
+    CopyLinePart(c.options, c.line, c.paste, work, scratch, out);
+    EXPECT_EQ(out.Joined(), c.expected);
   }
 }
 
@@ -179,7 +181,9 @@ TEST(CutLine, CutsARangeAndHandsItBack) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string_view removed = "stale";
-    EXPECT_EQ(CutLine(c.options, c.line, removed).Joined(), c.expected);
+    LinePieces out;
+    CutLine(c.options, c.line, removed, out);
+    EXPECT_EQ(out.Joined(), c.expected);
     EXPECT_EQ(removed, c.removed);
   }
 }
@@ -206,7 +210,9 @@ TEST(InsertIntoLine, PutsTheTextAtItsColumn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(InsertIntoLine(c.options, c.line).Joined(), c.expected);
+    LinePieces out;
+    InsertIntoLine(c.options, c.line, out);
+    EXPECT_EQ(out.Joined(), c.expected);
   }
 }
 
