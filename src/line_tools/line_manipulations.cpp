@@ -22,9 +22,8 @@ struct Markers {
 // The line loop shared by every edit; editLine(line, pasteLine, removed, out) puts the result
 // into out.
 template <class EditLine>
-LineManipulationResult RunLines(const LineManipulationStreams& io,
-                                const std::function<void(std::int64_t)>& progress, bool emptyLines,
-                                const Markers& markers, EditLine&& editLine) {
+LineManipulationResult RunLines(const LineManipulationStreams& io, const LineProgress& progress,
+                                bool emptyLines, const Markers& markers, EditLine&& editLine) {
   LineManipulationResult result;
   // On the heap: what the threads write stays away from the loop's own variables.
   const auto source = std::make_unique<ReadAhead>(io.source);
@@ -69,7 +68,7 @@ LineManipulationResult RunLines(const LineManipulationStreams& io,
 
 class EditRunner {
  public:
-  EditRunner(const LineManipulationStreams& io, const std::function<void(std::int64_t)>& progress)
+  EditRunner(const LineManipulationStreams& io, const LineProgress& progress)
       : io_(io), progress_(progress) {}
 
   LineManipulationResult operator()(const TrimOptions& o) {
@@ -105,7 +104,7 @@ class EditRunner {
   }
 
   const LineManipulationStreams& io_;
-  const std::function<void(std::int64_t)>& progress_;
+  const LineProgress& progress_;
   std::string work_;
   std::string spare_;
 };
@@ -114,7 +113,7 @@ class EditRunner {
 
 LineManipulationResult RunLineManipulation(const LineEdit& edit,
                                            const LineManipulationStreams& streams,
-                                           const std::function<void(std::int64_t)>& progress) {
+                                           const LineProgress& progress) {
   EditRunner runner(streams, progress);
   return std::visit(runner, edit);
 }

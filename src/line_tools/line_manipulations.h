@@ -7,13 +7,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
 
 #include "line_tools/complex_edit.h"
 #include "line_tools/line_edits.h"
+#include "platform/progress.h"
 #include "platform/streams.h"
 
 namespace qv {
@@ -38,7 +38,7 @@ struct LineManipulationResult {
 
 LineManipulationResult RunLineManipulation(const LineEdit& edit,
                                            const LineManipulationStreams& streams,
-                                           const std::function<void(std::int64_t)>& progress = {});
+                                           const LineProgress& progress = {});
 
 // The end of the complex edit's copy: the text as a last line when there is one, then
 // eofSigns codes 26 without a line end.

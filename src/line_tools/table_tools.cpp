@@ -61,7 +61,7 @@ void WriteBlanks(ByteWriter& out, std::uint64_t n) {
 }  // namespace
 
 TableMarksResult RunTableMarks(const TableToolsOptions& o, ByteReader& source, ByteWriter& copy,
-                               const std::function<void(std::int64_t)>& progress) {
+                               const LineProgress& progress) {
   TableMarksResult result;
   FieldMeter meter(o.minMarks);
   LineViews lines(source, o.chunkSize);
@@ -92,7 +92,7 @@ TableMarksResult RunTableMarks(const TableToolsOptions& o, ByteReader& source, B
 }
 
 std::int64_t RunBuildTable(const TableToolsOptions& o, const TableLayout& layout, ByteReader& copy,
-                           ByteWriter& table, const std::function<void(std::int64_t)>& progress) {
+                           ByteWriter& table, const LineProgress& progress) {
   const std::int64_t columns = std::max<std::int64_t>(layout.fieldCount, o.minMarks);
   LineViews lines(copy, o.chunkSize);
   std::string_view line;

@@ -6,11 +6,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/progress.h"
 #include "platform/streams.h"
 
 namespace qv {
@@ -39,13 +39,11 @@ struct TableMarksResult {
 };
 
 TableMarksResult RunTableMarks(const TableToolsOptions& options, ByteReader& source,
-                               ByteWriter& copy,
-                               const std::function<void(std::int64_t)>& progress = {});
+                               ByteWriter& copy, const LineProgress& progress = {});
 
 // Writes the table of the copy's lines; returns the number of lines.
 std::int64_t RunBuildTable(const TableToolsOptions& options, const TableLayout& layout,
-                           ByteReader& copy, ByteWriter& table,
-                           const std::function<void(std::int64_t)>& progress = {});
+                           ByteReader& copy, ByteWriter& table, const LineProgress& progress = {});
 
 // The table file's name without its extension: the copy's name up to and including its last
 // ".", or empty when it has none.

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "line_tools/line_views.h"
-#include "line_tools/test_support.h"
 #include "platform/errors.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
 
-using testing_support::CrLfLines;
-using testing_support::kBufferSizes;
+using testing::CrLfLines;
+using testing::kBufferSizes;
 
 struct Output {
   std::string copy;

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "line_tools/test_support.h"
 #include "platform/errors.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
 
-using testing_support::CrLfLines;
-using testing_support::kBufferSizes;
+using testing::CrLfLines;
+using testing::kBufferSizes;
 
 struct Tables {
   std::string copy;
