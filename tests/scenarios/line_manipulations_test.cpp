@@ -116,6 +116,14 @@ TEST_F(LineManipulationsRun, CopyPastesIntoTheLinesOfAnotherFile) {
   EXPECT_EQ(Shell().wordListName, "");
 }
 
+TEST_F(LineManipulationsRun, ThePasteFileIsNeverReplacedByTheCopy) {
+  Given("IN.TXT", Lines({"AB"}));
+  Given("PASTE.TXT", Lines({"x"}));
+  Keys("21<CR>2<CR>yyy1<CR>ykPASTE.TXT<CR>kIN.TXT<CR>PASTE.TXT<CR><CR>y");
+  EXPECT_EQ(RunProcedure(LineManipulations), "error 55");
+  EXPECT_EQ(Shell().wordListName, "");
+}
+
 TEST_F(LineManipulationsRun, CutCollectsTheRemovedTextAcrossRuns) {
   Given("IN.TXT", "12\xa7One\r\nplain\r\n3\xa7Two\r\n");
   Keys("31");
