@@ -11,22 +11,34 @@ namespace {
 constexpr char kQuote = '"';
 constexpr std::int64_t kFieldsBeyondMinimum = 97;
 
-// Walks the fields of a line: onText(c) for each character that is text, onField(length) at
-// each mark that ends a field. Returns the length of the field after the last mark.
+// The end of the text run from i: the next mark outside quotation marks, or the line's end.
+// Quotation marks met on the way toggle inQuotes when they are disregarded.
+std::size_t RunEnd(const TableToolsOptions& o, std::string_view line, std::size_t i,
+                   bool& inQuotes) {
+  if (!o.disregardQuotes) return std::min(line.find(o.mark, i), line.size());
+  for (; i < line.size(); ++i) {
+    // The mark is never the quotation mark here.
+    if (line[i] == kQuote) inQuotes = !inQuotes;
+    if (line[i] == o.mark && !inQuotes) break;
+  }
+  return i;
+}
+
+// Walks the fields of a line: onText(run) for each run of text, onField(length) at each mark
+// that ends a field (false stops the walk). Returns the length of the field after the last
+// mark.
 template <class OnText, class OnField>
 std::uint64_t ScanFields(const TableToolsOptions& o, std::string_view line, OnText&& onText,
                          OnField&& onField) {
   bool inQuotes = false;
   std::uint64_t length = 0;
-  for (const char c : line) {
-    if (c == kQuote && o.disregardQuotes) inQuotes = !inQuotes;
-    if (c != o.mark || inQuotes) {
-      ++length;
-      onText(c);
-      continue;
-    }
-    if (!onField(length)) break;
+  for (std::size_t i = 0; i < line.size();) {
+    const std::size_t end = RunEnd(o, line, i, inQuotes);
+    onText(line.substr(i, end - i));
+    length += end - i;
+    if (end == line.size() || !onField(length)) break;
     length = 0;
+    i = end + 1;
   }
   return length;
 }
@@ -71,7 +83,7 @@ TableMarksResult RunTableMarks(const TableToolsOptions& o, ByteReader& source, B
     if (progress) progress(++count);
     std::int64_t r = 0;
     const std::uint64_t last = ScanFields(
-        o, line, [](char) {},
+        o, line, [](std::string_view) {},
         [&](std::uint64_t length) {
           if (meter.Count(++r, length)) return true;
           result.stopped = true;
@@ -109,7 +121,7 @@ std::int64_t RunBuildTable(const TableToolsOptions& o, const TableLayout& layout
       return true;
     };
     const std::uint64_t last = ScanFields(
-        o, line, [&](char c) { table.Put(c); }, closeField);
+        o, line, [&](std::string_view text) { table.Write(text); }, closeField);
     if (last > 0) closeField(last);
     for (std::int64_t k = r + 1; k <= columns; ++k) {
       WriteBlanks(table, layout.Width(k));
