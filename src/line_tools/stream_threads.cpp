@@ -107,7 +107,7 @@ WriteBehind::WriteBehind(ByteWriter& sink, std::size_t blockSize, std::size_t de
       blockSize_(std::max<std::size_t>(blockSize, 1)),
       queue_(depth),
       thread_([this] { Serve(); }) {
-  block_.reserve(blockSize_);
+  block_.resize(blockSize_);
 }
 
 WriteBehind::~WriteBehind() {
@@ -118,11 +118,24 @@ WriteBehind::~WriteBehind() {
 
 void WriteBehind::Hand() {
   RaiseFailure();
-  std::string next = queue_.Spare();
-  next.clear();
-  next.reserve(blockSize_);
+  block_.resize(used_);
   queue_.Push(std::move(block_));
-  block_ = std::move(next);
+  // A spare block was cut to what it held: only that tail is cleared again.
+  block_ = queue_.Spare();
+  block_.resize(blockSize_);
+  used_ = 0;
+}
+
+void WriteBehind::AppendOverflowing(std::string_view bytes) {
+  if (used_ > 0) Hand();
+  if (bytes.size() <= blockSize_) {
+    std::memcpy(block_.data(), bytes.data(), bytes.size());
+    used_ = bytes.size();
+    return;
+  }
+  // A piece longer than a block (a line of megabytes) goes over as a block of its own.
+  RaiseFailure();
+  queue_.Push(std::string(bytes));
 }
 
 void WriteBehind::Serve() {
@@ -153,7 +166,7 @@ void WriteBehind::RaiseFailure() {
 }
 
 void WriteBehind::Finish() {
-  if (!block_.empty()) Hand();
+  if (used_ > 0) Hand();
   queue_.Close();
   thread_.join();
   RaiseFailure();

@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -80,31 +81,37 @@ class WriteBehind {
   WriteBehind& operator=(const WriteBehind&) = delete;
 
   void Append(std::string_view bytes) {
-    if (block_.size() + bytes.size() > blockSize_ && !block_.empty()) Hand();
-    block_.append(bytes.data(), bytes.size());
+    if (blockSize_ - used_ < bytes.size()) return AppendOverflowing(bytes);
+    std::memcpy(block_.data() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
   }
   // The bytes followed by CR LF.
   void AppendLine(std::string_view bytes) {
     Append(bytes);
-    block_.append("\r\n", 2);
+    Put('\r');
+    Put('\n');
   }
   void Put(char c) {
-    if (block_.size() >= blockSize_) Hand();
-    block_.push_back(c);
+    if (used_ == blockSize_) Hand();
+    block_[used_++] = c;
   }
   // Hands over the rest and waits until everything is written (the sink is flushed); a write
   // failure is raised here.
   void Finish();
 
  private:
+  // Hands the used part of the block over and takes a fresh one.
   void Hand();
+  // Append for bytes that do not fit into the rest of the block.
+  void AppendOverflowing(std::string_view bytes);
   void Serve();
   void RaiseFailure();
 
   ByteWriter& sink_;
   std::size_t blockSize_;
   BlockQueue queue_;
-  std::string block_;
+  std::string block_;  // blockSize_ bytes, of which used_ are filled
+  std::size_t used_ = 0;
   std::mutex failureMutex_;
   std::exception_ptr failure_;
   std::thread thread_;
