@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "line_tools/byte_scan.h"
