@@ -56,6 +56,16 @@ TEST_F(LineManipulationsRun, TrimWithDefaultsThroughTheWholeFrame) {
   EXPECT_EQ(RunProcedure(LineManipulations), "return");
 }
 
+TEST_F(LineManipulationsRun, EscBetweenLinesStopsTheRun) {
+  Given("IN.TXT", Lines(std::vector<std::string>(3000, " x ")));
+  Keys(std::string("1yyyy") + kFiles + "<Esc>");
+  EXPECT_EQ(RunProcedure(LineManipulations), "esc");
+  EXPECT_EQ(Text(11, 9, 27), "FILE <IN.TXT>  : LINE # 1  ");
+  Keys(std::string("1yyyy") + kFiles + "k");
+  EXPECT_EQ(RunProcedure(LineManipulations), "return");
+  EXPECT_EQ(File("OUT.ASC"), Lines(std::vector<std::string>(3000, "x")));
+}
+
 TEST_F(LineManipulationsRun, TheDialogueShowsItsQuestionsAndNAsksForTheMenu) {
   Given("IN.TXT", "x\r\n");
   Keys("1nyny");
