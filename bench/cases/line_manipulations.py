@@ -55,7 +55,7 @@ CASES = [
     ),
     Case(
         name="cut_columns_200mib",
-        about="cut columns 1 to 10 of each line into DELETE.ASC (cut twice: the rest and the part)",
+        about="cut columns 1 to 10 of each line into DELETE.ASC (cut twice: the rest and the columns)",
         inputs=TEXT,
         keys=[*START, "3", "3", "1<CR>", "10<CR>", *FILES, *QUIT],
         anchors=[

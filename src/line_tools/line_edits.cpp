@@ -110,7 +110,7 @@ void CopyLinePart(const CopyOptions& o, std::string_view line, std::string_view 
     Put(out, {Before(line, q), part, Columns(line, q, s - 1), From(line, e + 1)});
     return;
   }
-  // The part was taken before this padding, which lies in work apart from it.
+  // The copied columns were taken before this padding, which lies in work apart from them.
   const std::string_view padded = o.moveFill ? Padded(line, q - 1, work) : line;
   Put(out, {Before(padded, s), Columns(padded, e + 1, q - 1), part, From(padded, q)});
 }

@@ -30,7 +30,7 @@ struct CopyOptions {
   int end = 1;
   bool fill = true;  // lines shorter than end padded with blanks to end first
   PasteKind paste = PasteKind::kNone;
-  int pasteOffset = 0;   // kIntoFile: characters of the paste line before the part
+  int pasteOffset = 0;   // kIntoFile: characters of the paste line before the copy
   int moveTo = 0;        // kMove: a column before start or after end
   bool moveFill = true;  // kMove after end: lines shorter than moveTo padded to moveTo - 1
 };

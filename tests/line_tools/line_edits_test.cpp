@@ -97,14 +97,14 @@ TEST(CopyLinePart, CopiesMovesAndPastesAColumnRange) {
     std::string expected;
   };
   const std::vector<CopyCase> cases = {
-      {"the part alone", Columns(3, 5), "ABCDEFG", "", "CDE"},
+      {"the copied columns alone", Columns(3, 5), "ABCDEFG", "", "CDE"},
       {"a short line filled", Columns(3, 5), "ABC", "", "C  "},
       {"a short line not filled", Columns(3, 5, false), "ABC", "", "C"},
       {"beyond the line not filled", Columns(5, 9, false), "AB", "", ""},
       {"moved to column 1", Move(3, 5, 1), "ABCDEFG", "", "CDEABFG"},
       {"moved to column 7", Move(3, 5, 7), "ABCDEFG", "", "ABFCDEG"},
       {"moved to column 2", Move(3, 5, 2), "ABCDEFG", "", "ACDEBFG"},
-      {"moved right after the part", Move(3, 5, 6), "ABCDEFG", "", "ABCDEFG"},
+      {"moved right after the copied columns", Move(3, 5, 6), "ABCDEFG", "", "ABCDEFG"},
       {"moved past a short line, padded", Move(2, 3, 8), "ABCD", "", "AD   BC"},
       {"moved past a short line, not padded", Move(2, 3, 8, true, false), "ABCD", "", "ADBC"},
       {"moved with a part beyond the line", Move(3, 5, 7, false, true), "AB", "", "AB "},
