@@ -81,6 +81,7 @@ class WriteBehind {
   WriteBehind& operator=(const WriteBehind&) = delete;
 
   void Append(std::string_view bytes) {
+    if (bytes.empty()) return;  // an empty view may hold no pointer at all
     if (blockSize_ - used_ < bytes.size()) return AppendOverflowing(bytes);
     std::memcpy(block_.data() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
