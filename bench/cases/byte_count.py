@@ -37,11 +37,11 @@ def histogram_program():
     return str(program)
 
 
-CASES = [
-    Case(
-        name="count_200mib",
-        about="count of every byte value of a 200 MiB binary file; vs a C histogram",
-        inputs={"IN.BIN": binary(mib=200)},
+def count_case(mib):
+    return Case(
+        name=f"count_{mib}mib",
+        about="count of every byte value of a binary file; vs a C histogram",
+        inputs={"IN.BIN": binary(mib=mib)},
         keys=[
             "<Space>",  # banner: any key
             "8",  # main menu: Utilities
@@ -57,5 +57,7 @@ CASES = [
         outputs=["COUNT.ASC", "HIST.OUT"],
         same=[("COUNT.ASC", "HIST.OUT")],
         packages=["gcc"],
-    ),
-]
+    )
+
+
+CASES = [count_case(20), count_case(200)]

@@ -34,11 +34,11 @@ def counts_agree(work):
     return None
 
 
-CASES = [
-    Case(
-        name="frequency_200mib",
+def frequency_case(mib):
+    return Case(
+        name=f"frequency_{mib}mib",
         about="scan, word-list file, sort, collapse, output file with frequency; vs tr|sort|uniq",
-        inputs={"IN.TXT": text(mib=200)},
+        inputs={"IN.TXT": text(mib=mib)},
         keys=[
             "<Space>",  # banner: any key
             "2",  # main menu: word list
@@ -75,5 +75,7 @@ CASES = [
         check=counts_agree,
         packages=["coreutils"],
         runs=5,
-    ),
-]
+    )
+
+
+CASES = [frequency_case(20), frequency_case(200)]
