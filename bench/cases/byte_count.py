@@ -5,7 +5,7 @@ the same file, built once with cc -O2 into bench/out/bin/."""
 import subprocess
 from pathlib import Path
 
-from harness import Case, Cmd, binary
+from harness import Anchor, Case, Cmd, binary
 
 HISTOGRAM_C = r"""
 #include <stdio.h>
@@ -53,7 +53,9 @@ def count_case(mib):
             "9",  # Utilities: back to the main menu
             "9x",  # main menu: quit; closing screen: any key but Q
         ],
-        anchors=[Cmd([histogram_program(), "IN.BIN", "HIST.OUT"])],
+        anchors=[
+            Anchor("C histogram (cc -O2)", [Cmd([histogram_program(), "IN.BIN", "HIST.OUT"])])
+        ],
         outputs=["COUNT.ASC", "HIST.OUT"],
         same=[("COUNT.ASC", "HIST.OUT")],
         packages=["gcc"],
