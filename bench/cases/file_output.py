@@ -1,5 +1,6 @@
 """File output: the viewer's line count, keys and search on a large file, the hex dump, the
-reformatting copy and the cleaning of binary files (main-menu choice 4).
+reformatting copy, the printout (QUARVELO_PRINTER names a file in the work dir) and the cleaning
+of binary files (main-menu choice 4).
 
 The viewer and hex-dump cases end at a key wait, so their time is start-up, the file dialogs and
 the work up to that screen. The cost of one key or of the search alone is the difference between
@@ -132,6 +133,16 @@ def copy_cases(mib):
             check=copy_written,
         ),
         Case(
+            name=f"print_{mib}mib",
+            about="a text to the printer (a file here), line length 80, no title; vs fold -s -w 80",
+            inputs=text_input,
+            keys=[*START, "2", "a", "k", "IN.TXT<CR>", *PLAIN_80, "n", "k", *QUIT],
+            anchors=[Cmd(["fold", "-s", "-w", "80", "IN.TXT"], stdout="FOLD.OUT")],
+            outputs=["PRINT.OUT", "FOLD.OUT"],
+            env={"QUARVELO_PRINTER": "PRINT.OUT"},
+            check=printed,
+        ),
+        Case(
             name=f"clean_binary_{mib}mib",
             about="a BINARY file to a new file with the defaults: unprintables removed, gaps"
             " marked",
@@ -151,6 +162,13 @@ def copy_cases(mib):
             check=copy_written,
         ),
     ]
+
+
+def printed(work_dir):
+    out = work_dir / "PRINT.OUT"
+    if not out.exists() or out.stat().st_size < (work_dir / "IN.TXT").stat().st_size // 2:
+        return "PRINT.OUT does not hold the printout"
+    return None
 
 
 CASES = [*viewer_cases(200), *viewer_cases(1024), *copy_cases(20), *copy_cases(256)]
