@@ -1,0 +1,82 @@
+#include "shell/code_string.h"
+
+#include <optional>
+
+#include "platform/console.h"
+#include "shell/screen_routines.h"
+
+namespace qv {
+namespace {
+
+constexpr int kMostCodes = 99;
+constexpr int kHighestCode = 255;
+
+// Reads a number at column col of the cursor's row. Returns it with the row it was typed on:
+// the row above the cursor after the line end, also when that line end scrolled the screen.
+struct TypedNumber {
+  int value;
+  int row;
+};
+TypedNumber ReadNumberAt(int col) {
+  Screen& screen = TheScreen();
+  screen.Locate(screen.Row(), col);
+  const int value = ReadNumber("");
+  return {value, screen.Row() - 1};
+}
+
+// The codes of one entry; nothing after an input error.
+std::optional<std::string> ReadCodes() {
+  Screen& screen = TheScreen();
+  screen.NewLine();
+  PrintAt(screen.Row(), 6, "How many consecutive ASCII CODE Signs");
+  PrintAt(screen.Row(), 62, "(0-99) :");
+  const TypedNumber count = ReadNumberAt(71);
+  const int n = count.value > kMostCodes ? kMostCodes : count.value;
+  PrintAt(count.row, 71, ">" + ListForm(n) + "<");
+  screen.NewLine();
+  std::string codes;
+  for (int k = 1; k <= n; ++k) {
+    screen.NewLine();
+    const int row = screen.Row() - 1;
+    PrintAt(row, 20, ListForm(k) + ". CODE (0-255) :");
+    PrintAt(row, 50, ">");
+    const TypedNumber code = ReadNumberAt(51);
+    PrintAt(code.row, 50, ">" + std::to_string(code.value) + "<");
+    screen.NewLine();
+    if (code.value < 0 || code.value > kHighestCode) return std::nullopt;
+    codes.push_back(static_cast<char>(code.value));
+  }
+  return codes;
+}
+
+std::string Printable(const std::string& codes) {
+  std::string shown = codes;
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 32) c = '.';
+  }
+  return shown;
+}
+
+}  // namespace
+
+std::string AskCodeString() {
+  Screen& screen = TheScreen();
+  for (;;) {
+    const std::optional<std::string> codes = ReadCodes();
+    if (codes && codes->empty()) return {};
+    screen.NewLine();
+    if (!codes) {
+      PrintAt(screen.Row(), 6, "REPEAT because of INPUT ERROR!");
+      WaitKey();
+      screen.Clear();
+      continue;
+    }
+    PrintAt(screen.Row(), 6, "Printable CODE STRING >" + Printable(*codes) + "<");
+    screen.NewLine();
+    PrintAt(screen.Row(), 39, "INPUT alright");
+    if (AskYesNo(1) == 1) return *codes;
+    screen.Clear();
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,15 @@
+// The code-string dialog: a string of 0 to 99 bytes of any value, typed as decimal codes one by
+// one, shown back in printable form and confirmed. Search strings, markers and delimiters of the
+// byte-level tools are entered with it.
+#pragma once
+
+#include <string>
+
+namespace qv {
+
+// Works from the cursor's row downwards in the colours in force, and may clear the screen. A
+// code above 255 makes the whole string be entered again; a count or code above 32767 raises
+// error 6. Returns the confirmed string, possibly empty.
+std::string AskCodeString();
+
+}  // namespace qv
