@@ -9,7 +9,8 @@
 namespace qv {
 namespace {
 
-constexpr std::size_t kChunkSize = 1 << 16;
+// As large as the stream buffers, so that reads and writes of whole chunks bypass them.
+constexpr std::size_t kChunkSize = kDefaultBufferSize;
 
 // Reports the CRs of a chunk read, one line number each.
 void CountLines(std::string_view chunk, CodeSearchReplaceResult& result,
@@ -72,8 +73,8 @@ CodeSearchReplaceResult ReplaceThroughTable(const std::vector<CodePair>& pairs, 
                                             const std::function<void(std::int64_t)>& progress) {
   const CodeTable table(pairs);
   CodeSearchReplaceResult result;
-  auto in = std::make_unique<char[]>(kChunkSize);
-  auto out = std::make_unique<char[]>(kChunkSize);
+  auto in = std::make_unique_for_overwrite<char[]>(kChunkSize);
+  auto out = std::make_unique_for_overwrite<char[]>(kChunkSize);
   while (const std::size_t n = source.Read(in.get(), kChunkSize)) {
     const std::size_t kept =
         table.Map(reinterpret_cast<const unsigned char*>(in.get()), n, out.get(), result.hits);
@@ -113,7 +114,7 @@ CodeSearchReplaceResult ReplaceSequence(const CodeSearchReplaceOptions& options,
   SequenceWriter writer(options, copy);
   CodeSearchReplaceResult result;
   std::string pending;
-  auto in = std::make_unique<char[]>(kChunkSize);
+  auto in = std::make_unique_for_overwrite<char[]>(kChunkSize);
   while (const std::size_t n = source.Read(in.get(), kChunkSize)) {
     const std::string_view chunk(in.get(), n);
     CountLines(chunk, result, progress);

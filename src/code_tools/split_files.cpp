@@ -114,7 +114,7 @@ std::string PieceName(std::string_view prefix, int number) {
 int RunSplit(const SplitOptions& options, ByteReader& source, const CreatePiece& create,
              const PieceProgress& progress) {
   Pieces pieces(PiecePrefix(options.way), create, progress);
-  const auto buffer = std::make_unique<char[]>(kDefaultBufferSize);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kDefaultBufferSize);
   std::int64_t bytes = 0;
   while (const std::size_t n = source.Read(buffer.get(), kDefaultBufferSize)) {
     const std::string_view chunk(buffer.get(), n);
@@ -132,7 +132,7 @@ int RunSplit(const SplitOptions& options, ByteReader& source, const CreatePiece&
 
 int RunReunite(std::string_view prefix, const OpenPiece& open, ByteWriter& target,
                const PieceProgress& progress) {
-  const auto buffer = std::make_unique<char[]>(kDefaultBufferSize);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kDefaultBufferSize);
   int last = 0;
   for (int number = 1; number <= kMostPieces; ++number) {
     const std::unique_ptr<ByteReader> piece = open(PieceName(prefix, number));
