@@ -1,5 +1,6 @@
 #include "code_tools/code_search_replace.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -9,63 +10,124 @@
 namespace qv {
 namespace {
 
-// As large as the stream buffers, so that reads and writes of whole chunks bypass them.
-constexpr std::size_t kChunkSize = kDefaultBufferSize;
+// Chunks of the stream buffers' size bypass them and stay in the caches.
+constexpr std::size_t kChunkSize = kCodeReplaceBufferSize;
 
-// Reports the CRs of a chunk read, one line number each.
+// Counts the CRs of a chunk read and reports the line number reached, once a chunk: a call for
+// every line would cost more than the replacement itself, and no one sees the numbers between.
 void CountLines(std::string_view chunk, CodeSearchReplaceResult& result,
                 const std::function<void(std::int64_t)>& progress) {
-  const char* p = chunk.data();
-  const char* end = p + chunk.size();
-  while ((p = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p))))) {
-    ++p;
-    ++result.lines;
-    if (progress) progress(result.lines);
+  using Vector = std::uint8_t __attribute__((vector_size(16)));
+  constexpr std::size_t kLanes = sizeof(Vector);
+  const char* bytes = chunk.data();
+  const std::size_t n = chunk.size();
+  std::int64_t crs = 0;
+  std::size_t i = 0;
+  while (n - i >= kLanes) {
+    // Byte-wide counters over at most 255 vectors, so that none of them overflows.
+    const std::size_t vectors = std::min<std::size_t>((n - i) / kLanes, 255);
+    Vector counts{};
+    for (std::size_t v = 0; v < vectors; ++v, i += kLanes) {
+      Vector block;
+      std::memcpy(&block, bytes + i, kLanes);
+      counts -= reinterpret_cast<Vector>(block == '\r');
+    }
+    for (std::size_t lane = 0; lane < kLanes; ++lane) crs += counts[lane];
   }
+  for (; i < n; ++i) crs += bytes[i] == '\r';
+  if (crs == 0) return;
+  result.lines += crs;
+  if (progress) progress(result.lines);
 }
 
 // What each byte value becomes: the first pair with its code decides, so a byte is looked up
 // once and never replaced again.
-struct CodeTable {
-  std::array<char, 256> to{};
-  std::array<std::uint8_t, 256> kept{};  // 0 when the byte is deleted
-  std::array<std::uint8_t, 256> hit{};
-  bool deletes = false;
-
+class CodeTable {
+ public:
   explicit CodeTable(const std::vector<CodePair>& pairs) {
     for (int b = 0; b < 256; ++b) {
-      to[b] = static_cast<char>(b);
-      kept[b] = 1;
+      to_[b] = static_cast<char>(b);
+      kept_[b] = 1;
     }
-    for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
-      const auto b = static_cast<std::uint8_t>(it->search);
-      to[b] = static_cast<char>(it->replacement);
-      kept[b] = it->replacement == 0 ? 0 : 1;
-      hit[b] = 1;
+    std::array<bool, 256> seen{};
+    for (const CodePair& pair : pairs) {
+      const auto b = static_cast<std::uint8_t>(pair.search);
+      if (seen[b]) continue;
+      seen[b] = true;
+      to_[b] = static_cast<char>(pair.replacement);
+      kept_[b] = pair.replacement == 0 ? 0 : 1;
+      hit_[b] = 1;
+      deletes_ = deletes_ || pair.replacement == 0;
+      codes_.push_back({b, static_cast<std::uint8_t>(pair.replacement)});
     }
-    for (const std::uint8_t k : kept) deletes = deletes || k == 0;
   }
 
   // Maps n bytes of in to out; returns the bytes written and adds the hits.
   std::size_t Map(const unsigned char* in, std::size_t n, char* out, std::int64_t& hits) const {
+    if (deletes_) return MapDeleting(in, n, out, hits);
+    std::size_t i = 0;
+    if (codes_.size() <= kMostVectorCodes) i = MapVectors(in, n, out, hits);
+    std::int64_t found = 0;
+    for (; i < n; ++i) {
+      out[i] = to_[in[i]];
+      found += hit_[in[i]];
+    }
+    hits += found;
+    return n;
+  }
+
+ private:
+  // Up to this many codes, whole vectors compared with each code beat a lookup per byte.
+  static constexpr std::size_t kMostVectorCodes = 8;
+  struct Code {
+    std::uint8_t search;
+    std::uint8_t replacement;
+  };
+
+  std::size_t MapDeleting(const unsigned char* in, std::size_t n, char* out,
+                          std::int64_t& hits) const {
     std::int64_t found = 0;
     std::size_t j = 0;
-    if (deletes) {
-      for (std::size_t i = 0; i < n; ++i) {
-        out[j] = to[in[i]];
-        j += kept[in[i]];
-        found += hit[in[i]];
-      }
-    } else {
-      for (std::size_t i = 0; i < n; ++i) {
-        out[i] = to[in[i]];
-        found += hit[in[i]];
-      }
-      j = n;
+    for (std::size_t i = 0; i < n; ++i) {
+      out[j] = to_[in[i]];
+      j += kept_[in[i]];
+      found += hit_[in[i]];
     }
     hits += found;
     return j;
   }
+
+  // The whole vectors of in; returns how many bytes they held.
+  std::size_t MapVectors(const unsigned char* in, std::size_t n, char* out,
+                         std::int64_t& hits) const {
+    using Vector = std::uint8_t __attribute__((vector_size(16)));
+    constexpr std::size_t kLanes = sizeof(Vector);
+    std::size_t i = 0;
+    while (n - i >= kLanes) {
+      // Byte-wide hit counters over at most 255 vectors, so that none of them overflows.
+      const std::size_t vectors = std::min<std::size_t>((n - i) / kLanes, 255);
+      Vector counts{};
+      for (std::size_t v = 0; v < vectors; ++v, i += kLanes) {
+        Vector bytes;
+        std::memcpy(&bytes, in + i, kLanes);
+        Vector mapped = bytes;
+        for (const Code& code : codes_) {
+          const Vector equal = reinterpret_cast<Vector>(bytes == code.search);
+          mapped = (mapped & ~equal) | (equal & code.replacement);
+          counts -= equal;
+        }
+        std::memcpy(out + i, &mapped, kLanes);
+      }
+      for (std::size_t lane = 0; lane < kLanes; ++lane) hits += counts[lane];
+    }
+    return i;
+  }
+
+  std::array<char, 256> to_{};
+  std::array<std::uint8_t, 256> kept_{};  // 0 when the byte is deleted
+  std::array<std::uint8_t, 256> hit_{};
+  bool deletes_ = false;
+  std::vector<Code> codes_;  // the codes that count, each once
 };
 
 CodeSearchReplaceResult ReplaceThroughTable(const std::vector<CodePair>& pairs, ByteReader& source,

@@ -14,6 +14,9 @@
 
 namespace qv {
 
+// The buffer size for the source and the copy: the engine reads and writes chunks of it.
+inline constexpr std::size_t kCodeReplaceBufferSize = 1 << 16;
+
 struct CodePair {
   int search = 0;       // 0-255
   int replacement = 0;  // 0-255; 0 deletes the byte

@@ -266,8 +266,8 @@ void CodeSearchReplace() {
   if (statusRow == 0) return;
   ShowHandling(statusRow);
   ShellState& s = Shell();
-  auto source = OpenInput(s.sourceName);
-  auto copy = OpenOutput(s.copyName);
+  auto source = OpenInput(s.sourceName, kCodeReplaceBufferSize);
+  auto copy = OpenOutput(s.copyName, kCodeReplaceBufferSize);
   LineStatus status(statusRow);
   const CodeSearchReplaceResult result =
       RunCodeSearchReplace(options, *source, *copy, status.Callback());

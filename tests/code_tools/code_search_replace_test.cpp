@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <random>
 #include <string>
@@ -124,11 +125,20 @@ TEST(CodeSearchReplace, NumbersEachOccurrenceBetweenTwoTexts) {
 
 TEST(CodeSearchReplace, CountsTheLinesAtEveryCrOfTheSource) {
   const Outcome deleted = Replace(Table({{13, 0}}), "a\rb\r\nc\r");
-  EXPECT_EQ(deleted.lines, (std::vector<std::int64_t>{2, 3, 4}));
   EXPECT_EQ(deleted.result.lines, 4);
-  const Outcome replaced = Replace(Sequence("\r", ""), "\r\r");
-  EXPECT_EQ(replaced.lines, (std::vector<std::int64_t>{2, 3}));
-  EXPECT_EQ(Replace(Table({}), "no line end").result.lines, 1);
+  EXPECT_EQ(deleted.lines, (std::vector<std::int64_t>{4}));
+  EXPECT_EQ(Replace(Sequence("\r", ""), "\r\r").result.lines, 3);
+  EXPECT_EQ(Replace(Table({}), "no line end").lines, (std::vector<std::int64_t>{}));
+  // Reported as the chunks are read: rising, and at last the whole count.
+  std::string lines;
+  for (int i = 0; i < 30000; ++i) lines += "line nine\r";
+  for (const CodeSearchReplaceOptions& o : {Table({{97, 98}}), Sequence("ne", "")}) {
+    const Outcome run = Replace(o, lines);
+    ASSERT_GT(run.lines.size(), 1u);
+    EXPECT_TRUE(std::is_sorted(run.lines.begin(), run.lines.end()));
+    EXPECT_EQ(run.lines.back(), 30001);
+    EXPECT_EQ(run.result.lines, 30001);
+  }
 }
 
 TEST(CodeSearchReplace, AnEmptySearchStringFindsNothing) {
@@ -143,9 +153,40 @@ TEST(CodeSearchReplace, EscFromTheProgressPassesThrough) {
     CodeSearchReplaceOptions o = table ? Table({{97, 98}}) : Sequence("b", "c");
     EXPECT_THROW(RunCodeSearchReplace(o, *source, *sink,
                                       [](std::int64_t line) {
-                                        if (line == 3) throw EscTrap{};
+                                        if (line > 1) throw EscTrap{};
                                       }),
                  EscTrap);
+  }
+}
+
+// Long inputs pass whole vectors, short tables through comparisons and long ones through the
+// lookup; both must give what a plain byte map gives.
+TEST(CodeSearchReplace, TableModeMatchesAByteMapOnLongInputs) {
+  std::mt19937 random(42);
+  for (int round = 0; round < 60; ++round) {
+    std::vector<CodePair> pairs(1 + random() % 12);
+    for (CodePair& pair : pairs)
+      pair = {static_cast<int>(random() % 8), static_cast<int>(random() % 256)};
+    if (round % 3 == 0) pairs.back().replacement = 0;
+    std::string input(random() % 20000, '\0');
+    for (char& c : input) c = static_cast<char>(random() % 10);
+    std::string expected;
+    std::int64_t hits = 0;
+    for (const char c : input) {
+      const auto b = static_cast<int>(static_cast<unsigned char>(c));
+      const auto pair = std::find_if(pairs.begin(), pairs.end(),
+                                     [b](const CodePair& p) { return p.search == b; });
+      if (pair == pairs.end()) {
+        expected += c;
+        continue;
+      }
+      ++hits;
+      if (pair->replacement != 0) expected += static_cast<char>(pair->replacement);
+    }
+    SCOPED_TRACE(round);
+    const Outcome run = Replace(Table(pairs), input);
+    EXPECT_EQ(run.copy, expected);
+    EXPECT_EQ(run.result.hits, hits);
   }
 }
 

@@ -189,7 +189,7 @@ TEST_F(CodeSearchReplaceRun, TheStatusRowCountsTheCrsOfTheSource) {
   Given("IN.TXT", "a\rb\rc\r");
   Keys("113<CR>0<CR>300<CR>y" + std::string(kFiles) + "<Esc>");
   EXPECT_EQ(RunProcedure(CodeSearchReplace), "esc");
-  EXPECT_NE(RowWith("FILE <IN.TXT>  :  LINE # 2 "), 0);
+  EXPECT_NE(RowWith("FILE <IN.TXT>  :  LINE # 4 "), 0);
 }
 
 }  // namespace
