@@ -41,10 +41,11 @@ def reunited(work_dir):
 
 
 def spliced(work_dir):
+    """The copy holds every line of A.TXT, each followed by a line of B.TXT or an empty one."""
     out = Path(work_dir) / "OUT.TXT"
-    sizes = sum((Path(work_dir) / name).stat().st_size for name in ("A.TXT", "B.TXT"))
-    if not out.exists() or out.stat().st_size < sizes:
-        return "OUT.TXT does not hold both files"
+    first = (Path(work_dir) / "A.TXT").read_bytes().count(b"\n")
+    if not out.exists() or out.read_bytes().count(b"\n") != 2 * first:
+        return "OUT.TXT does not hold two lines for every line of A.TXT"
     return None
 
 

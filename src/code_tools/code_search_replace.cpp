@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include "code_tools/byte_count.h"
+
 namespace qv {
 namespace {
 
@@ -17,26 +19,9 @@ constexpr std::size_t kChunkSize = kCodeReplaceBufferSize;
 // every line would cost more than the replacement itself, and no one sees the numbers between.
 void CountLines(std::string_view chunk, CodeSearchReplaceResult& result,
                 const std::function<void(std::int64_t)>& progress) {
-  using Vector = std::uint8_t __attribute__((vector_size(16)));
-  constexpr std::size_t kLanes = sizeof(Vector);
-  const char* bytes = chunk.data();
-  const std::size_t n = chunk.size();
-  std::int64_t crs = 0;
-  std::size_t i = 0;
-  while (n - i >= kLanes) {
-    // Byte-wide counters over at most 255 vectors, so that none of them overflows.
-    const std::size_t vectors = std::min<std::size_t>((n - i) / kLanes, 255);
-    Vector counts{};
-    for (std::size_t v = 0; v < vectors; ++v, i += kLanes) {
-      Vector block;
-      std::memcpy(&block, bytes + i, kLanes);
-      counts -= reinterpret_cast<Vector>(block == '\r');
-    }
-    for (std::size_t lane = 0; lane < kLanes; ++lane) crs += counts[lane];
-  }
-  for (; i < n; ++i) crs += bytes[i] == '\r';
+  const std::size_t crs = CountByte(chunk.data(), chunk.size(), '\r');
   if (crs == 0) return;
-  result.lines += crs;
+  result.lines += static_cast<std::int64_t>(crs);
   if (progress) progress(result.lines);
 }
 

@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "code_tools/byte_count.h"
+
 namespace qv {
 namespace {
 
 constexpr char kLf = '\n';
 constexpr char kEndOfFile = 26;
 
-// The pieces of one split: the current one, its counters, and the step to the next.
+// The pieces of one split: the current one, its line counter, and the step to the next. The
+// line counter is reported once for every run of bytes written: a call for every line would
+// cost more than the copying.
 class Pieces {
  public:
   Pieces(std::string_view prefix, const CreatePiece& create, const PieceProgress& progress)
@@ -19,23 +23,14 @@ class Pieces {
   int Number() const { return number_; }
   std::int64_t Line() const { return line_; }
 
-  // Counts an LF of the current piece.
-  void CountLine() {
-    ++line_;
-    if (progress_) progress_(number_, line_);
-  }
   // Writes bytes to the current piece, counting their LFs.
   void Write(std::string_view bytes) {
-    const char* p = bytes.data();
-    const char* end = p + bytes.size();
-    while ((p = static_cast<const char*>(std::memchr(p, kLf, static_cast<std::size_t>(end - p))))) {
-      ++p;
-      CountLine();
-    }
+    const std::size_t lines = CountByte(bytes.data(), bytes.size(), kLf);
     out_->Write(bytes);
+    if (lines == 0) return;
+    line_ += static_cast<std::int64_t>(lines);
+    if (progress_) progress_(number_, line_);
   }
-  // Writes bytes whose LFs are counted already.
-  void WriteCounted(std::string_view bytes) { out_->Write(bytes); }
   void Next() {
     line_ = 1;
     ++number_;
@@ -53,22 +48,24 @@ class Pieces {
   std::int64_t line_ = 1;
 };
 
-// A piece is full after its limit-th LF; code 26 ends the text with a line end.
+// A piece is full after its limit-th LF; code 26 ends the text with a line end. Returns false
+// when it did.
 bool SplitChunkByLines(std::string_view chunk, std::int64_t limit, Pieces& pieces) {
-  const char* eof = static_cast<const char*>(std::memchr(chunk.data(), kEndOfFile, chunk.size()));
-  const std::string_view text =
+  const auto* eof = static_cast<const char*>(std::memchr(chunk.data(), kEndOfFile, chunk.size()));
+  std::string_view text =
       eof ? chunk.substr(0, static_cast<std::size_t>(eof - chunk.data())) : chunk;
-  std::size_t from = 0;
-  for (std::size_t lf = text.find(kLf); lf != std::string_view::npos; lf = text.find(kLf, lf + 1)) {
-    pieces.CountLine();
-    if (!pieces.Last() && pieces.Line() > limit) {
-      pieces.WriteCounted(text.substr(from, lf + 1 - from));
-      pieces.Next();
-      from = lf + 1;
+  while (!text.empty()) {
+    if (pieces.Last()) {
+      pieces.Write(text);
+      break;
     }
+    const auto missing = static_cast<std::size_t>(limit - pieces.Line() + 1);
+    const std::size_t end = FindAfterNth(text.data(), text.size(), kLf, missing);
+    pieces.Write(text.substr(0, end));
+    text.remove_prefix(end);
+    if (pieces.Line() > limit) pieces.Next();
   }
-  pieces.WriteCounted(text.substr(from));
-  if (eof) pieces.WriteCounted("\r\n");
+  if (eof) pieces.Write("\r\n");
   return eof == nullptr;
 }
 
@@ -114,9 +111,9 @@ std::string PieceName(std::string_view prefix, int number) {
 int RunSplit(const SplitOptions& options, ByteReader& source, const CreatePiece& create,
              const PieceProgress& progress) {
   Pieces pieces(PiecePrefix(options.way), create, progress);
-  const auto buffer = std::make_unique_for_overwrite<char[]>(kDefaultBufferSize);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kSplitBufferSize);
   std::int64_t bytes = 0;
-  while (const std::size_t n = source.Read(buffer.get(), kDefaultBufferSize)) {
+  while (const std::size_t n = source.Read(buffer.get(), kSplitBufferSize)) {
     const std::string_view chunk(buffer.get(), n);
     if (options.way == SplitWay::kLines) {
       if (!SplitChunkByLines(chunk, options.limit, pieces)) break;
@@ -132,22 +129,18 @@ int RunSplit(const SplitOptions& options, ByteReader& source, const CreatePiece&
 
 int RunReunite(std::string_view prefix, const OpenPiece& open, ByteWriter& target,
                const PieceProgress& progress) {
-  const auto buffer = std::make_unique_for_overwrite<char[]>(kDefaultBufferSize);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kSplitBufferSize);
   int last = 0;
   for (int number = 1; number <= kMostPieces; ++number) {
     const std::unique_ptr<ByteReader> piece = open(PieceName(prefix, number));
     if (!piece) break;
     last = number;
     std::int64_t line = 1;
-    while (const std::size_t n = piece->Read(buffer.get(), kDefaultBufferSize)) {
-      const char* p = buffer.get();
-      const char* end = p + n;
-      while (
-          (p = static_cast<const char*>(std::memchr(p, kLf, static_cast<std::size_t>(end - p))))) {
-        ++p;
-        if (progress) progress(number, ++line);
-      }
+    while (const std::size_t n = piece->Read(buffer.get(), kSplitBufferSize)) {
       target.Write(std::string_view(buffer.get(), n));
+      const std::size_t lines = CountByte(buffer.get(), n, kLf);
+      line += static_cast<std::int64_t>(lines);
+      if (lines > 0 && progress) progress(number, line);
     }
     piece->CloseNow();
   }

@@ -24,6 +24,9 @@ struct SplitOptions {
 };
 
 inline constexpr int kMostPieces = 999;
+// The buffer size for sources, pieces and targets; the engines read chunks of it. Copying does
+// little with each byte, so the calls to the system weigh most: large chunks make few of them.
+inline constexpr std::size_t kSplitBufferSize = 1 << 20;
 
 // "ASC." for pieces cut by lines, "BIN." for the others.
 std::string_view PiecePrefix(SplitWay way);

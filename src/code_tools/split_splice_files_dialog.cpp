@@ -1,9 +1,14 @@
 #include "code_tools/split_splice_files_dialog.h"
 
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "code_tools/split_files.h"
 #include "platform/console.h"
+#include "platform/dos_names.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/text_case.h"
@@ -110,6 +115,29 @@ bool AskSplitValue(char way, SplitOptions& o) {
   return true;
 }
 
+// The active directory, listed once: each name resolved on its own would list the directory
+// again, which for hundreds of pieces costs more than writing them. The pieces a split creates
+// are not in the listing; they are created under the names as they are held.
+class PieceDirectory {
+ public:
+  std::string HostPathOf(const std::string& name) {
+    return ResolveDosName(name, Drives(),
+                          [this](const std::string& dir) {
+                            auto it = listings_.find(dir);
+                            if (it == listings_.end())
+                              it = listings_.emplace(dir, ListHostDirectory(dir)).first;
+                            return it->second;
+                          })
+        .hostPath;
+  }
+  std::unique_ptr<ByteWriter> Create(const std::string& name) {
+    return std::make_unique<ByteWriter>(OpenHostOutput(HostPathOf(name), false), kSplitBufferSize);
+  }
+
+ private:
+  std::map<std::string, std::optional<std::vector<std::string>>> listings_;
+};
+
 std::string LastPieces(std::string_view prefix, int last) {
   return "<" + std::string(prefix) + "001> - <" + PieceName(prefix, last) + ">";
 }
@@ -123,11 +151,12 @@ void RunSplitPass(const SplitOptions& options) {
   PrintAt(row, 9, "FILE <" + s.sourceName + "> is handled...");
   screen.NewLine();
   const std::string_view prefix = PiecePrefix(options.way);
-  auto source = OpenInput(s.sourceName);
+  auto source = OpenInput(s.sourceName, kSplitBufferSize);
   ChangingStatus status(row);
   int shownPiece = 0;
+  PieceDirectory directory;
   const int last = RunSplit(
-      options, *source, [](const std::string& name) { return OpenOutput(name); },
+      options, *source, [&](const std::string& name) { return directory.Create(name); },
       [&](int piece, std::int64_t line) {
         if (piece != shownPiece) {
           status.SetTexts("FILE " + s.sourceName + " >> " + PieceName(prefix, piece) + " : LINE #",
@@ -160,7 +189,7 @@ FunctionEnding Split() {
 std::unique_ptr<ByteReader> OpenPieceFor(const std::string& name, const std::string& target) {
   if (!FileExists(name)) return nullptr;
   if (SameFile(name, target)) RaiseError(kErrFileAlreadyOpen);
-  return OpenInput(name);
+  return OpenInput(name, kSplitBufferSize);
 }
 
 FunctionEnding Reunite() {
@@ -179,7 +208,7 @@ FunctionEnding Reunite() {
     PrintAt(20, 5, "FILE " + target + " exists ... DATA are ADDED!");
     TheScreen().NewLine();
   }
-  auto sink = OpenAppend(target);
+  auto sink = OpenAppend(target, kSplitBufferSize);
   ChangingStatus status(kReuniteRow);
   int shownPiece = 0;
   const int last = RunReunite(

@@ -131,9 +131,10 @@ TEST(Split, Piece999TakesTheRest) {
   EXPECT_EQ(code.pieces.at("BIN.999"), "xxx");
 }
 
+// The line counter is reported after each run of bytes written to a piece.
 TEST(Split, CountsTheLinesOfEachPiece) {
   const SplitOutcome run = Split({SplitWay::kLines, 2}, "a\nb\nc\n");
-  const std::vector<std::pair<int, std::int64_t>> expected = {{1, 2}, {1, 3}, {2, 2}};
+  const std::vector<std::pair<int, std::int64_t>> expected = {{1, 3}, {2, 2}};
   EXPECT_EQ(run.lines, expected);
   const SplitOutcome bytes = Split({SplitWay::kBytes, 4}, "a\nb\nc\n");
   EXPECT_EQ(bytes.lines, expected);
@@ -187,7 +188,7 @@ TEST(Reunite, AppendsThePiecesUpToTheFirstMissingNumber) {
   const ReuniteOutcome run = Reunite(files, "ASC.", "old ");
   EXPECT_EQ(run.target, "old a\r\nb\x1a\0c\nd\n"s);
   EXPECT_EQ(run.last, 3);
-  const std::vector<std::pair<int, std::int64_t>> lines = {{1, 2}, {3, 2}, {3, 3}};
+  const std::vector<std::pair<int, std::int64_t>> lines = {{1, 2}, {3, 3}};
   EXPECT_EQ(run.lines, lines);
   EXPECT_EQ(Reunite(files, "BIN.").target, "binary");
   const ReuniteOutcome none = Reunite({{"ASC.002", "x"}}, "ASC.");
