@@ -15,7 +15,7 @@
 namespace qv {
 
 // The buffer size for the source and the copy: the engine reads and writes chunks of it.
-inline constexpr std::size_t kCodeReplaceBufferSize = 1 << 20;
+inline constexpr std::size_t kCodeReplaceBufferSize = 1 << 16;
 
 struct CodePair {
   int search = 0;       // 0-255
