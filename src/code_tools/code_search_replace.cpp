@@ -18,7 +18,7 @@ constexpr std::size_t kChunkSize = kCodeReplaceBufferSize;
 // Counts the CRs of a chunk read and reports the line number reached, once a chunk: a call for
 // every line would cost more than the replacement itself, and no one sees the numbers between.
 void CountLines(std::string_view chunk, CodeSearchReplaceResult& result,
-                const std::function<void(std::int64_t)>& progress) {
+                const LineProgress& progress) {
   const std::size_t crs = CountByte(chunk.data(), chunk.size(), '\r');
   if (crs == 0) return;
   result.lines += static_cast<std::int64_t>(crs);
@@ -116,8 +116,7 @@ class CodeTable {
 };
 
 CodeSearchReplaceResult ReplaceThroughTable(const std::vector<CodePair>& pairs, ByteReader& source,
-                                            ByteWriter& copy,
-                                            const std::function<void(std::int64_t)>& progress) {
+                                            ByteWriter& copy, const LineProgress& progress) {
   const CodeTable table(pairs);
   CodeSearchReplaceResult result;
   auto in = std::make_unique_for_overwrite<char[]>(kChunkSize);
@@ -155,8 +154,7 @@ class SequenceWriter {
 // its first byte whenever it is full and differs from S. The last LEN(S) - 1 bytes of what was
 // read stay pending, as an occurrence may go on in the next chunk.
 CodeSearchReplaceResult ReplaceSequence(const CodeSearchReplaceOptions& options, ByteReader& source,
-                                        ByteWriter& copy,
-                                        const std::function<void(std::int64_t)>& progress) {
+                                        ByteWriter& copy, const LineProgress& progress) {
   const std::string_view search = options.search;
   SequenceWriter writer(options, copy);
   CodeSearchReplaceResult result;
@@ -188,7 +186,7 @@ CodeSearchReplaceResult ReplaceSequence(const CodeSearchReplaceOptions& options,
 
 CodeSearchReplaceResult RunCodeSearchReplace(const CodeSearchReplaceOptions& options,
                                              ByteReader& source, ByteWriter& copy,
-                                             const std::function<void(std::int64_t)>& progress) {
+                                             const LineProgress& progress) {
   // An empty search string would be found everywhere without moving on; it finds nothing.
   if (options.table) return ReplaceThroughTable(options.pairs, source, copy, progress);
   if (options.search.empty()) return ReplaceThroughTable({}, source, copy, progress);

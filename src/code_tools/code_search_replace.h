@@ -6,10 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/progress.h"
 #include "platform/streams.h"
 
 namespace qv {
@@ -42,7 +42,7 @@ struct CodeSearchReplaceResult {
 // Requires: in sequence mode a non-empty search string.
 CodeSearchReplaceResult RunCodeSearchReplace(const CodeSearchReplaceOptions& options,
                                              ByteReader& source, ByteWriter& copy,
-                                             const std::function<void(std::int64_t)>& progress);
+                                             const LineProgress& progress);
 
 // Menu II choice 3: its menu, the table or sequence entry, the files and the pass.
 void CodeSearchReplace();

@@ -15,19 +15,6 @@ namespace {
 constexpr int kMostPairs = 256;
 constexpr int kLastEntryRow = 22;
 
-// A code at column col of the cursor's row; the row it was typed on comes back with it (the row
-// above the cursor after the line end).
-struct TypedCode {
-  int value;
-  int row;
-};
-TypedCode ReadCodeAt(int col) {
-  Screen& screen = TheScreen();
-  screen.Locate(screen.Row(), col);
-  const int value = ReadNumber("");
-  return {value, screen.Row() - 1};
-}
-
 bool IsCode(int value) { return value >= 0 && value <= 255; }
 
 // The mode key: '1' table, '2' sequence, '3' numbering; '0' to quit.
@@ -95,7 +82,7 @@ int ReadPairCode(int labelCol, std::string_view label, int valueCol, int width, 
   ShellState& s = Shell();
   Screen& screen = TheScreen();
   PrintAt(screen.Row(), labelCol, label);
-  const TypedCode code = ReadCodeAt(valueCol);
+  const TypedNumber code = ReadNumberAt(valueCol);
   Color(s.textFore, s.textBack);
   Blanks(code.row, valueCol, width);
   Color(s.cBrightWhite, back);
@@ -167,12 +154,6 @@ std::string AskCodeStringUnder(int band, std::string_view prompt) {
   return AskCodeString();
 }
 
-void PrintAtColumn(int col, std::string_view text) {
-  Screen& screen = TheScreen();
-  screen.Locate(screen.Row(), col);
-  screen.PrintLine(text);
-}
-
 void AskStartNumber(CodeSearchReplaceOptions& o) {
   Screen& screen = TheScreen();
   screen.NewLine();
@@ -180,16 +161,16 @@ void AskStartNumber(CodeSearchReplaceOptions& o) {
   screen.Locate(screen.Row(), 6);
   o.nextNumber = ToInt32(ReadDigits("ENTER NUMBER to start NUMBERING with: "));
   screen.NewLine();
-  PrintAtColumn(6, "In PLACE of the SEARCH CODE FOUND");
+  PrintLineAt(6, "In PLACE of the SEARCH CODE FOUND");
   if (!o.replacement.empty()) {
-    PrintAtColumn(42,
-                  "after" + ListForm(static_cast<long long>(o.replacement.size())) + "CODE SIGNS");
+    PrintLineAt(42,
+                "after" + ListForm(static_cast<long long>(o.replacement.size())) + "CODE SIGNS");
   }
-  PrintAtColumn(30, "NUMBERING starting with >" + ListForm(o.nextNumber) + "<");
+  PrintLineAt(30, "NUMBERING starting with >" + ListForm(o.nextNumber) + "<");
   if (!o.after.empty()) {
-    PrintAtColumn(42, "and" + ListForm(static_cast<long long>(o.after.size())) + "CODE SIGNS");
+    PrintLineAt(42, "and" + ListForm(static_cast<long long>(o.after.size())) + "CODE SIGNS");
   }
-  PrintAtColumn(42, "will be placed.");
+  PrintLineAt(42, "will be placed.");
   PressAnyKey("*");
 }
 
@@ -200,7 +181,7 @@ bool EnterSequence(CodeSearchReplaceOptions& o) {
   o.search = AskCodeStringUnder(s.cMagenta, "ASCII CODE of SEARCH STRING:");
   if (o.search.empty()) {
     screen.NewLine();
-    PrintAtColumn(26, "NO EMPTY SEARCH STRING allowed!");
+    PrintLineAt(26, "NO EMPTY SEARCH STRING allowed!");
     PressAnyKey(":");
     return false;
   }
@@ -213,7 +194,7 @@ bool EnterSequence(CodeSearchReplaceOptions& o) {
     AskStartNumber(o);
   } else if (o.replacement.empty()) {
     screen.NewLine();
-    PrintAtColumn(6, "If SEARCH CODE is FOUND it will be deleted (CODE to REPLACE missing)!");
+    PrintLineAt(6, "If SEARCH CODE is FOUND it will be deleted (CODE to REPLACE missing)!");
     screen.NewLine();
     PressAnyKey("*");
   }
@@ -250,9 +231,9 @@ void ShowHits(int statusRow, std::int64_t hits) {
   Screen& screen = TheScreen();
   BlankRow(statusRow);
   HideCursor();
-  PrintAtColumn(9, "COPY <" + Shell().copyName + "> CREATED!");
+  PrintLineAt(9, "COPY <" + Shell().copyName + "> CREATED!");
   screen.NewLine();
-  PrintAtColumn(9, "Number of HITS: " + ListForm(hits));
+  PrintLineAt(9, "Number of HITS: " + ListForm(hits));
   CloseAllFiles();
   PressAnyKey("*");
 }

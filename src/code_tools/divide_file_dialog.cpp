@@ -13,19 +13,6 @@
 namespace qv {
 namespace {
 
-void PrintAtColumn(int col, std::string_view text) {
-  Screen& screen = TheScreen();
-  screen.Locate(screen.Row(), col);
-  screen.PrintLine(text);
-}
-
-bool AskAtColumn(int col, std::string_view question, int mode) {
-  Screen& screen = TheScreen();
-  screen.Locate(screen.Row(), col);
-  screen.Print(question);
-  return AskYesNo(mode) == 1;
-}
-
 // A cleared screen with a band on row 1 and the prompt at column 10, then the code string.
 std::string AskMarker(int band, std::string_view prompt) {
   ShellState& s = Shell();
@@ -44,28 +31,28 @@ bool AskMarkers(DivideOptions& o) {
   Screen& screen = TheScreen();
   screen.Locate(15, 10);
   screen.PrintLine("Original FILE will be copied to 1. NEW FILE");
-  PrintAtColumn(10, "until 1. MARKER is found. Then, COPY goes to");
-  PrintAtColumn(10, "to 2. NEW FILE up to next MARKER, and so on.");
-  PrintAtColumn(29, "MARKERS may be IDENTICAL!");
+  PrintLineAt(10, "until 1. MARKER is found. Then, COPY goes to");
+  PrintLineAt(10, "to 2. NEW FILE up to next MARKER, and so on.");
+  PrintLineAt(29, "MARKERS may be IDENTICAL!");
   PressAnyKey("*");
   o.marker1 = AskMarker(s.cMagenta, "ASCII-CODE 1. MARKER:");
   if (o.marker1.empty()) {
     screen.NewLine();
-    PrintAtColumn(34, "MARKER missing!");
+    PrintLineAt(34, "MARKER missing!");
     return false;
   }
   o.marker2 = AskMarker(s.cCyan, "ASCII-CODE 2. MARKER:");
   screen.NewLine();
   if (o.marker2.empty()) {
     o.marker2 = o.marker1;
-    PrintAtColumn(24, "MARKER will switch between FILE 1+2");
+    PrintLineAt(24, "MARKER will switch between FILE 1+2");
   }
-  o.deleteMarkers = AskAtColumn(10, "DELETE MAKERS if found", 1);
+  o.deleteMarkers = AskAt(10, "DELETE MAKERS if found", 1) == 1;
   o.newMarker.clear();
-  if (AskAtColumn(10, "INSERT a NEW MARKER", 0)) {
+  if (AskAt(10, "INSERT a NEW MARKER", 0) == 1) {
     o.newMarker = AskMarker(s.cRed, "CODE NEW MARKER:");
     if (!o.newMarker.empty())
-      o.newMarkerOnlyInSecond = AskAtColumn(10, "NEW MARKER only in 2. FILE", 1);
+      o.newMarkerOnlyInSecond = AskAt(10, "NEW MARKER only in 2. FILE", 1) == 1;
   }
   return true;
 }

@@ -20,7 +20,7 @@ void CopySecondBlock(const SpliceOptions& options, ByteReader& second, ByteWrite
 }  // namespace
 
 std::int64_t RunSplice(const SpliceOptions& options, ByteReader& first, ByteReader& second,
-                       ByteWriter& copy, const std::function<void(std::int64_t)>& progress) {
+                       ByteWriter& copy, const LineProgress& progress) {
   std::string line;
   std::int64_t count = 0;
   int block = 0;

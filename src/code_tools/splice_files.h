@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
+#include "platform/progress.h"
 #include "platform/streams.h"
 
 namespace qv {
@@ -21,6 +21,6 @@ struct SpliceOptions {
 // first file's lines after its last complete block; lines left in the second are not copied.
 // Returns the number of lines read from the first file.
 std::int64_t RunSplice(const SpliceOptions& options, ByteReader& first, ByteReader& second,
-                       ByteWriter& copy, const std::function<void(std::int64_t)>& progress);
+                       ByteWriter& copy, const LineProgress& progress);
 
 }  // namespace qv

@@ -22,12 +22,6 @@ constexpr std::int64_t kMostLimit = 10000;
 constexpr std::int64_t kBytesPerKb = 1000;
 constexpr int kReuniteRow = 22;
 
-void PrintAtColumn(int col, std::string_view text) {
-  Screen& screen = TheScreen();
-  screen.Locate(screen.Row(), col);
-  screen.PrintLine(text);
-}
-
 // One key in upper case, printed with a line end.
 char ReadChoiceKey() {
   const Key key = ReadKey();
@@ -71,12 +65,12 @@ char ChooseWay(char function) {
   PrintAt(9, 31, "or <BIN.001 BIN.001 BIN.003 ... BIN.999>");
   screen.Locate(15, 1);
   if (function == 'S') {
-    PrintAtColumn(9, "SPLIT according to LINE NUMBERS (ASCII FILE)  >A<");
-    PrintAtColumn(30, "BYTE COUNT   (ANY FILE)  >B<");
-    PrintAtColumn(36, "MARK   (ANY FILE)  >C<");
+    PrintLineAt(9, "SPLIT according to LINE NUMBERS (ASCII FILE)  >A<");
+    PrintLineAt(30, "BYTE COUNT   (ANY FILE)  >B<");
+    PrintLineAt(36, "MARK   (ANY FILE)  >C<");
   } else {
-    PrintAtColumn(28, "REUNITE   -  ASCII-FILES   <A>");
-    PrintAtColumn(38, "-  BINARY FILES  <B>");
+    PrintLineAt(28, "REUNITE   -  ASCII-FILES   <A>");
+    PrintLineAt(38, "-  BINARY FILES  <B>");
     screen.NewLine();
   }
   screen.Locate(screen.Row(), 47);
@@ -92,8 +86,8 @@ char ChooseWay(char function) {
 
 void WarnOfEarlierPieces(std::string_view prefix) {
   if (!FileExists(PieceName(prefix, 1))) return;
-  PrintAtColumn(TheScreen().Col(),
-                "PREEXISTING FILES >" + std::string(prefix) + "*< are OVERWRITTEN!");
+  PrintLineAt(TheScreen().Col(),
+              "PREEXISTING FILES >" + std::string(prefix) + "*< are OVERWRITTEN!");
 }
 
 // The limit or code of the way; false when it cancels.
@@ -168,7 +162,7 @@ void RunSplitPass(const SplitOptions& options) {
   Blanks(row, 3, 76);
   screen.Locate(row, 5);
   screen.PrintLine("<" + s.sourceName + "> SPLITTED into " + LastPieces(prefix, last));
-  PrintAtColumn(5, "<QUAR-VELO> can automatically REUNITE these FILES!");
+  PrintLineAt(5, "<QUAR-VELO> can automatically REUNITE these FILES!");
 }
 
 FunctionEnding Split() {
@@ -199,8 +193,8 @@ FunctionEnding Reunite() {
   const std::string target = way == 'A' ? "ASC.NEW" : "BIN.NEW";
   // Without a first piece there is nothing to join: no target is created.
   if (!FileExists(PieceName(prefix, 1))) {
-    PrintAtColumn(TheScreen().Col(),
-                  "FILE <" + PieceName(prefix, 1) + "> NOT FOUND in active DIRECTORY!");
+    PrintLineAt(TheScreen().Col(),
+                "FILE <" + PieceName(prefix, 1) + "> NOT FOUND in active DIRECTORY!");
     return FunctionEnding::kCancelled;
   }
   PrintAt(20, 5, "FILES are REUNITED into " + target);

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
 
-constexpr std::size_t kBufferSizes[] = {1, 2, 7, 1 << 20};
+using testing::kBufferSizes;
 
 struct Outcome {
   std::string copy;
@@ -163,7 +164,7 @@ TEST(CodeSearchReplace, EscFromTheProgressPassesThrough) {
 // lookup; both must give what a plain byte map gives.
 TEST(CodeSearchReplace, TableModeMatchesAByteMapOnLongInputs) {
   std::mt19937 random(42);
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < testing::Rounds(60); ++round) {
     std::vector<CodePair> pairs(1 + random() % 12);
     for (CodePair& pair : pairs)
       pair = {static_cast<int>(random() % 8), static_cast<int>(random() % 256)};
@@ -212,7 +213,7 @@ std::string WindowReference(const CodeSearchReplaceOptions& o, const std::string
 
 TEST(CodeSearchReplace, SequenceModeMatchesTheByteWindow) {
   std::mt19937 random(15);
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < testing::Rounds(300); ++round) {
     std::string input(random() % 400, '\0');
     for (char& c : input) c = "ab\r\n\x1a"[random() % 5];
     std::string search(1 + random() % 4, '\0');

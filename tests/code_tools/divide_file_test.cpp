@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
 
-constexpr std::size_t kBufferSizes[] = {1, 2, 7, 1 << 20};
+using testing::kBufferSizes;
 
 struct Divided {
   std::string first;
@@ -142,7 +143,7 @@ TEST(Divide, EscFromTheProgressPassesThrough) {
 // Without deletion and new marker every byte goes to one of the files, in order.
 TEST(Divide, KeepsEveryByteWithoutDeletion) {
   std::mt19937 random(17);
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < testing::Rounds(300); ++round) {
     std::string input(random() % 300, '\0');
     for (char& c : input) c = "ab#\n"[random() % 4];
     std::string one(1 + random() % 3, '#'), two(1 + random() % 3, '\0');

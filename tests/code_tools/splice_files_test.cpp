@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
 
-constexpr std::size_t kBufferSizes[] = {1, 2, 7, 1 << 20};
+using testing::kBufferSizes;
 
 std::string Splice(const SpliceOptions& options, const std::string& one, const std::string& two) {
   std::string firstCopy;

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
 
 using namespace std::string_literals;
 
-constexpr std::size_t kBufferSizes[] = {1, 2, 7, 1 << 20};
+using testing::kBufferSizes;
 
 using Files = std::map<std::string, std::string>;
 
