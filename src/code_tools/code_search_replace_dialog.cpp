@@ -1,4 +1,7 @@
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "code_tools/code_search_replace.h"
 #include "platform/console.h"
@@ -92,7 +95,8 @@ int ReadPairCode(int labelCol, std::string_view label, int valueCol, int width, 
 }
 
 // Up to 256 pairs, ended by a code above 255; an unfinished pair is dropped.
-std::vector<CodePair> EnterPairs() {
+// Nothing when the first search code already ends the entry (the operation is quit).
+std::optional<std::vector<CodePair>> EnterPairs() {
   ShellState& s = Shell();
   Screen& screen = TheScreen();
   std::vector<CodePair> pairs;
@@ -107,6 +111,7 @@ std::vector<CodePair> EnterPairs() {
       Color(s.textFore, s.textBack);
       BlankRow(row);
       screen.NewLine();
+      if (k == 1) return std::nullopt;
       return pairs;
     }
     const int replaceBack = s.cRed == 7 ? s.cBlack : s.cRed;
@@ -128,17 +133,18 @@ bool EnterTable(CodeSearchReplaceOptions& options) {
   ShellState& s = Shell();
   for (;;) {
     DrawTableHead();
-    options.pairs = EnterPairs();
-    if (options.pairs.empty()) {
+    std::optional<std::vector<CodePair>> pairs = EnterPairs();
+    if (!pairs) {
       FallingTone();
       return false;
     }
+    options.pairs = std::move(*pairs);
     Color(s.warnFore, s.warnBack);
     Blanks(25, 1, 80);
     PrintAt(25, 40, "[>Q< to QUIT] ");
     PrintAt(25, 15, " INPUT alright ? ");
     const int answer = AskYesNo(2);
-    if (answer != 0) return answer == 1;
+    if (answer != 0) return answer == 1 && !options.pairs.empty();
   }
 }
 

@@ -12,6 +12,7 @@ namespace {
 
 class CodeSearchReplaceRun : public Scenario {
  protected:
+  void ExpectCancelled() const { EXPECT_EQ(Text(25, 25, 31), "Process CANCELLED *** Push Key "); }
   // The first row that holds text, or 0.
   int RowWith(const std::string& text) const {
     for (int r = 1; r <= 25; ++r) {
