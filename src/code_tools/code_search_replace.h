@@ -1,8 +1,9 @@
 // Byte-level replacement: reads any file byte by byte (code 26 and NUL are ordinary bytes) and
 // writes a copy in which single codes are replaced through a table, or every non-overlapping
 // occurrence of a code sequence is replaced by another sequence or by a running number between
-// two texts. Nothing else is added to the copy. Progress unit: the line number, which grows at
-// every CR of the source. Reader, writer and progress errors (the Esc trap) pass through.
+// two texts. Nothing else is added to the copy. Progress unit: the line number (1 plus the CRs
+// read), reported once for every chunk that holds a CR. Reader, writer and progress errors (the
+// Esc trap) pass through.
 #pragma once
 
 #include <cstdint>

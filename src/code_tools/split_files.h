@@ -1,8 +1,8 @@
 // Splitting and reuniting: cuts any file into numbered pieces (prefix + "001" ... "999") after a
 // number of lines, a number of bytes or every occurrence of a control code, and joins such pieces
 // again in order of their numbers. Bytes are copied unchanged (code 26 only ends a split by lines).
-// Progress unit: the line counter of the current piece, which grows at every LF. Stream errors and
-// the Esc trap from the progress pass through.
+// Progress unit: the line counter of the current piece (1 plus its LFs), reported once for every
+// run of bytes that holds an LF. Stream errors and the Esc trap from the progress pass through.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +37,7 @@ std::string PieceName(std::string_view prefix, int number);
 using CreatePiece = std::function<std::unique_ptr<ByteWriter>(const std::string& name)>;
 // Opens the piece of that name, or returns nullptr when there is none.
 using OpenPiece = std::function<std::unique_ptr<ByteReader>(const std::string& name)>;
-// The piece number and its line counter (1 at its start), at every LF.
+// The piece number and its line counter (1 at its start).
 using PieceProgress = std::function<void(int piece, std::int64_t line)>;
 
 // Writes source into pieces 1, 2, ... (piece 999 takes the rest); each piece is closed before
