@@ -166,8 +166,8 @@ CodeSearchReplaceResult ReplaceSequence(const CodeSearchReplaceOptions& options,
     pending.append(chunk);
     const std::string_view data = pending;
     std::size_t from = 0;
-    for (std::size_t at = data.find(search); at != std::string_view::npos;
-         at = data.find(search, from)) {
+    for (std::size_t at = FindBytes(data, search, 0); at != std::string_view::npos;
+         at = FindBytes(data, search, from)) {
       copy.Write(data.substr(from, at - from));
       writer.WriteReplacement();
       ++result.hits;

@@ -4,6 +4,9 @@
 
 #include <random>
 #include <string>
+#include <string_view>
+
+#include "test_support.h"
 
 namespace qv {
 namespace {
@@ -30,6 +33,19 @@ TEST(ByteCount, CountsAndFindsLikeAByteLoop) {
       }
       EXPECT_EQ(FindAfterNth(bytes.data(), bytes.size(), '\n', k), expected) << "k " << k;
     }
+  }
+}
+
+TEST(ByteCount, FindsBytesLikeStringFind) {
+  std::mt19937 random(11);
+  for (int round = 0; round < testing::Rounds(2000); ++round) {
+    std::string text(random() % 80, '\0');
+    for (char& c : text) c = "aab\0"[random() % 4];
+    std::string needle(1 + random() % 5, '\0');
+    for (char& c : needle) c = "ab\0"[random() % 3];
+    const std::size_t from = random() % (text.size() + 2);
+    SCOPED_TRACE(::testing::PrintToString(text) + " / " + ::testing::PrintToString(needle));
+    EXPECT_EQ(FindBytes(text, needle, from), std::string_view(text).find(needle, from)) << from;
   }
 }
 
