@@ -1,11 +1,12 @@
-// Dividing any bytes at any markers: without deletion and new marker every byte lands in one of
-// the two files; with deletion none is added; the same at any buffer size.
+// Dividing any bytes at any markers: the same files as the byte window of the tests, at any
+// buffer size; without deletion and new marker every byte lands in one of the two files.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
 
 #include "code_tools/divide_file.h"
+#include "code_tools/divide_window.h"
 #include "fuzz_input.h"
 
 namespace {
@@ -39,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string input = in.Rest();
   const auto divided = Divide(o, input, bufferSize);
   if (Divide(o, input, 1 << 16) != divided) __builtin_trap();
+  if (qv::testing::DivideByWindow(o, input) != divided) __builtin_trap();
   const std::size_t total = divided.first.size() + divided.second.size();
   if (o.newMarker.empty() && !o.deleteMarkers && total != input.size()) __builtin_trap();
   if (o.newMarker.empty() && total > input.size()) __builtin_trap();

@@ -1,7 +1,8 @@
-// Dividing: copies any file byte by byte alternately into two new files, switching from the
+// Dividing: copies every byte of any file alternately into two new files, switching from the
 // first to the second at marker 1 and back at marker 2. Markers may be deleted, and a new
-// marker written where the copy switches. Progress unit: the line counter, which grows at every
-// LF. Stream errors and the Esc trap from the progress pass through.
+// marker written where the copy switches. Progress unit: the line counter (1 plus the LFs read),
+// reported once for every chunk that holds an LF. Stream errors and the Esc trap from the
+// progress pass through.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,8 @@ struct DivideOptions {
   bool newMarkerOnlyInSecond = true;
 };
 
-// progress(line, target): the line counter and the file written to (0 first, 1 second).
+// progress(line, target): the line counter and the file written to (0 first, 1 second) as the
+// chunk is read.
 using DivideProgress = std::function<void(std::int64_t line, int target)>;
 
 // Without deletion a marker's own bytes go to the file that it begins; each occurrence switches

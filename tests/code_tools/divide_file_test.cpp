@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "code_tools/divide_window.h"
 #include "platform/errors.h"
 #include "test_support.h"
 
@@ -118,14 +119,17 @@ TEST(Divide, WritesANewMarkerWhereTheCopySwitches) {
   });
 }
 
-// A marker is tested once the window holds the byte after it, so the LF after the last marker
-// is still counted in the second file.
+// The line counter is reported once a chunk, with the file written to when it was read.
 TEST(Divide, CountsLinesWithTheTargetOfTheMoment) {
   const Divided run = Divide(Markers("#", "#", true), "a\n#b\n#\n");
-  const std::vector<std::pair<std::int64_t, int>> lines = {{2, 0}, {3, 1}, {4, 1}};
-  EXPECT_EQ(run.lines, lines);
+  EXPECT_EQ(run.lines, (std::vector<std::pair<std::int64_t, int>>{{4, 0}}));
   EXPECT_EQ(run.first, "a\n\n");
   EXPECT_EQ(run.second, "b\n");
+  std::string lines;
+  for (int i = 0; i < 20000; ++i) lines += "line #\n";
+  const Divided many = Divide(Markers("#", "#", true), lines);
+  ASSERT_GT(many.lines.size(), 1u);
+  EXPECT_EQ(many.lines.back().first, 20001);
 }
 
 TEST(Divide, EscFromTheProgressPassesThrough) {
@@ -135,24 +139,31 @@ TEST(Divide, EscFromTheProgressPassesThrough) {
   auto two = WriterInto(&second, 2);
   EXPECT_THROW(RunDivide(Markers("b", "c", true), *source, *one, *two,
                          [](std::int64_t line, int) {
-                           if (line == 3) throw EscTrap{};
+                           if (line > 1) throw EscTrap{};
                          }),
                EscTrap);
 }
 
-// Without deletion and new marker every byte goes to one of the files, in order.
-TEST(Divide, KeepsEveryByteWithoutDeletion) {
+// Every position tested once: the same files as a window of bytes read one by one, also where
+// markers overlap each other, themselves or the ends of the chunks read.
+TEST(Divide, AgreesWithTheByteWindow) {
   std::mt19937 random(17);
-  for (int round = 0; round < testing::Rounds(300); ++round) {
-    std::string input(random() % 300, '\0');
+  for (int round = 0; round < testing::Rounds(400); ++round) {
+    std::string input(random() % (round % 10 == 0 ? 200000 : 300), '\0');
     for (char& c : input) c = "ab#\n"[random() % 4];
-    std::string one(1 + random() % 3, '#'), two(1 + random() % 3, '\0');
+    std::string one(1 + random() % 3, '#'), two(1 + random() % 4, '\0');
     for (char& c : two) c = "a#"[random() % 2];
-    SCOPED_TRACE(input + " / " + one + " / " + two);
-    const Divided run = Divide(Markers(one, two, false), input);
-    EXPECT_EQ(run.first.size() + run.second.size(), input.size());
-    const Divided deleted = Divide(Markers(one, two, true), input);
-    EXPECT_LE(deleted.first.size() + deleted.second.size(), input.size());
+    DivideOptions o = Markers(one, two, random() % 2 == 0);
+    if (random() % 3 == 0) o.newMarker = "*";
+    o.newMarkerOnlyInSecond = random() % 2 == 0;
+    SCOPED_TRACE(input.substr(0, 300) + " / " + one + " / " + two);
+    const Divided run = Divide(o, input);
+    const auto expected = testing::DivideByWindow(o, input);
+    EXPECT_EQ(run.first, expected.first);
+    EXPECT_EQ(run.second, expected.second);
+    if (!o.deleteMarkers && o.newMarker.empty()) {
+      EXPECT_EQ(run.first.size() + run.second.size(), input.size());
+    }
   }
 }
 
