@@ -5,8 +5,23 @@
 namespace qv {
 namespace {
 
+// The second file read on from block to block; once it has ended it is not asked again, as
+// every read at its end would be a call to the system for nothing.
+class SecondFile {
+ public:
+  explicit SecondFile(ByteReader& reader) : reader_(reader) {}
+  bool ReadLine(std::string& line) {
+    ended_ = ended_ || !reader_.ReadLine(line);
+    return !ended_;
+  }
+
+ private:
+  ByteReader& reader_;
+  bool ended_ = false;
+};
+
 // Copies the next block of the second file, made up with empty lines when asked.
-void CopySecondBlock(const SpliceOptions& options, ByteReader& second, ByteWriter& copy,
+void CopySecondBlock(const SpliceOptions& options, SecondFile& second, ByteWriter& copy,
                      std::string& line) {
   int taken = 0;
   while (taken < options.secondLines && second.ReadLine(line)) {
@@ -21,6 +36,7 @@ void CopySecondBlock(const SpliceOptions& options, ByteReader& second, ByteWrite
 
 std::int64_t RunSplice(const SpliceOptions& options, ByteReader& first, ByteReader& second,
                        ByteWriter& copy, const LineProgress& progress) {
+  SecondFile rest(second);
   std::string line;
   std::int64_t count = 0;
   int block = 0;
@@ -30,7 +46,7 @@ std::int64_t RunSplice(const SpliceOptions& options, ByteReader& first, ByteRead
     if (progress) progress(count);
     if (++block < options.firstLines) continue;
     block = 0;
-    CopySecondBlock(options, second, copy, line);
+    CopySecondBlock(options, rest, copy, line);
   }
   return count;
 }

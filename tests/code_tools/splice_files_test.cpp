@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/errors.h"
@@ -93,6 +95,32 @@ TEST(Splice, ReadsTheSecondFileOnAsIfReopenedForEveryBlock) {
     }
   }
   EXPECT_EQ(Splice(options, one, two), expected);
+}
+
+// Reads of the channel behind a reader, counted.
+class CountedInput : public MemoryInput {
+ public:
+  CountedInput(std::string data, int* reads) : MemoryInput(std::move(data)), reads_(reads) {}
+  std::size_t Read(char* buffer, std::size_t n) override {
+    ++*reads_;
+    return MemoryInput::Read(buffer, n);
+  }
+
+ private:
+  int* reads_;
+};
+
+TEST(Splice, LeavesTheSecondFileAloneOnceItHasEnded) {
+  int reads = 0;
+  std::string one, copy;
+  for (int i = 0; i < 1000; ++i) one += "line\r\n";
+  auto first = ReaderOver(one, 1 << 16);
+  ByteReader second(std::make_unique<CountedInput>("b\r\n", &reads), 16);
+  auto sink = WriterInto(&copy);
+  RunSplice({1, 1, true}, *first, second, *sink, nullptr);
+  sink->Close();
+  EXPECT_LE(reads, 3);
+  EXPECT_EQ(copy.size(), one.size() + 3 + 999 * 2);  // b, then empty lines
 }
 
 TEST(Splice, EscFromTheProgressPassesThrough) {
