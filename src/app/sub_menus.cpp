@@ -3,7 +3,9 @@
 #include "app/menu.h"
 #include "code_tools/ascii_code_tools.h"
 #include "code_tools/choose_palette.h"
+#include "code_tools/code_search_replace.h"
 #include "code_tools/data_bank_tools.h"
+#include "code_tools/split_files.h"
 #include "line_tools/line_manipulations.h"
 #include "line_tools/remove_unprintables.h"
 #include "platform/console.h"
@@ -23,9 +25,9 @@ constexpr MenuEntry kMenuII[] = {
     {'1', TextManipulationsThenUnprintables, 6,
      " TEXT MANIPULATIONS: CASE /PUNCTUATION /BRACKETS /PATCH   "},
     {'2', LineManipulations, 8, " LINE MANIPULATIONS: TEXT /MARKER /SPACE /LENGTH /TABLE   "},
-    {'3', nullptr, 10, " SEARCH + REPLACE CODE SIGNS / NUMBERING at SITE of MARK  "},
+    {'3', CodeSearchReplace, 10, " SEARCH + REPLACE CODE SIGNS / NUMBERING at SITE of MARK  "},
     {'4', ReplacePrinterCodes, 12, " REPLACE or ELIMINATE PRINTER CODE SIGNS [CODE < 32]      "},
-    {'5', nullptr, 14, " SPLICE or SPLIT and REUNITE FILES or DIVIDE using MARKER "},
+    {'5', SplitSpliceFiles, 14, " SPLICE or SPLIT and REUNITE FILES or DIVIDE using MARKER "},
     {'8', UtilitiesMenu, 17, " UTILITIES: Sound/Colour/ASCII-CODES/<SPACE>/DATA TOOLS   "},
     {'9', nullptr, 19, ""},
 };

@@ -11,19 +11,6 @@ namespace {
 constexpr int kMostCodes = 99;
 constexpr int kHighestCode = 255;
 
-// Reads a number at column col of the cursor's row. Returns it with the row it was typed on:
-// the row above the cursor after the line end, also when that line end scrolled the screen.
-struct TypedNumber {
-  int value;
-  int row;
-};
-TypedNumber ReadNumberAt(int col) {
-  Screen& screen = TheScreen();
-  screen.Locate(screen.Row(), col);
-  const int value = ReadNumber("");
-  return {value, screen.Row() - 1};
-}
-
 // The codes of one entry; nothing after an input error.
 std::optional<std::string> ReadCodes() {
   Screen& screen = TheScreen();
@@ -58,6 +45,13 @@ std::string Printable(const std::string& codes) {
 }
 
 }  // namespace
+
+TypedNumber ReadNumberAt(int col) {
+  Screen& screen = TheScreen();
+  screen.Locate(screen.Row(), col);
+  const int value = ReadNumber("");
+  return {value, screen.Row() - 1};
+}
 
 std::string AskCodeString() {
   Screen& screen = TheScreen();
