@@ -1,0 +1,107 @@
+#include "text_cleanup/limit_consecutive.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "search_replace/engine_runner.h"
+
+namespace qv {
+namespace {
+
+using testing::RunEngine;
+
+struct LimitCase {
+  const char* name;
+  std::string input;
+  LimitConsecutiveOptions options;
+  std::string expected;
+};
+
+std::string Limit(const std::string& input, const LimitConsecutiveOptions& options) {
+  return RunEngine(input, [&](ByteReader& source, ByteWriter& sink, const LineProgress& p) {
+    RunLimitConsecutive(options, source, sink, p);
+  });
+}
+
+void RunCases(const std::vector<LimitCase>& cases) {
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Limit(c.input, c.options), c.expected);
+  }
+}
+
+constexpr LimitConsecutiveOptions AllTo(int limit) { return {.limit = limit}; }
+
+constexpr LimitConsecutiveOptions SignTo(int limit, char sign, int mark = 0) {
+  return {.limit = limit,
+          .allCharacters = false,
+          .sign = static_cast<unsigned char>(sign),
+          .mark = mark};
+}
+
+TEST(LimitConsecutive, CutsRunsOfAllCharacters) {
+  RunCases({
+      {"aaaa----b with limit 2", "aaaa----b", AllTo(2), "aa--b\x1a"},
+      {"limit 1", "aabbbcd", AllTo(1), "abcd\x1a"},
+      {"empty source gets the closing code", "", AllTo(3), "\x1a"},
+      {"CR LF CR LF is no run", "\r\n\r\n", AllTo(1), "\r\n\r\n\x1a"},
+      {"a run of CRs is cut", std::string(50, '\r'), AllTo(2), "\r\r\x1a"},
+      {"NUL and high bytes are bytes like others", std::string("\0\0\0\xff\xff", 5), AllTo(1),
+       std::string("\0\xff\x1a", 3)},
+      {"an EOF already there is followed by another", "ab\x1a\x1a", AllTo(1), "ab\x1a\x1a"},
+  });
+}
+
+TEST(LimitConsecutive, CutsRunsOfOneSignWithAMark) {
+  RunCases({
+      {"ten hyphens to three and a tilde", std::string(10, '-'), SignTo(3, '-', 126), "---~\x1a"},
+      {"other runs stay", "aaaa----", SignTo(2, '-'), "aaaa--\x1a"},
+      {"one mark for each cut run", "---x---", SignTo(1, '-', '!'), "-!x-!\x1a"},
+      {"no mark where nothing was cut", "--x", SignTo(2, '-', '!'), "--x\x1a"},
+  });
+}
+
+TEST(LimitConsecutive, SingleBlanksAndEofToCrLf) {
+  auto blanks = SignTo(5, 'x');
+  blanks.singleBlanks = true;
+  auto allBlanks = AllTo(9);
+  allBlanks.singleBlanks = true;
+  auto eof = AllTo(1);
+  eof.eofToCrLf = true;
+  RunCases({
+      {"single blanks with another sign", "a   b xxxxxxx", blanks, "a b xxxxx\x1a"},
+      {"single blanks in the all-characters mode", "a    b", allBlanks, "a b\x1a"},
+      {"EOF to CR LF, the closing code after it", "a\x1a\x1a", eof, "a\r\n\x1a"},
+  });
+}
+
+TEST(LimitConsecutive, TheRunGoesOnCountingAfterADrop) {
+  // The dropped bytes still count: the run of 6 "a" gives 2, and the next "a" after a "b" starts
+  // a new run.
+  RunCases({{"run counted through drops", "aaaaaabaaa", AllTo(2), "aabaa\x1a"}});
+  // A run far longer than any 16-bit count still gets one mark.
+  EXPECT_EQ(Limit(std::string(100000, '-'), SignTo(2, '-', '~')), "--~\x1a");
+}
+
+TEST(LimitConsecutive, CountsLinesByCr) {
+  std::vector<std::int64_t> lines;
+  std::string out;
+  auto source = ReaderOver("a\r\nb\rc\n");
+  auto sink = WriterInto(&out);
+  EXPECT_EQ(RunLimitConsecutive(AllTo(2), *source, *sink,
+                                [&](std::int64_t line) { lines.push_back(line); }),
+            3);
+  EXPECT_EQ(lines, (std::vector<std::int64_t>{2, 3}));
+}
+
+TEST(LimitConsecutive, LetsTheEscTrapThrough) {
+  testing::ExpectEscPassesThrough("a\r\nb\r\nc\r\n", 3,
+                                  [](ByteReader& s, ByteWriter& w, const LineProgress& p) {
+                                    RunLimitConsecutive(AllTo(1), s, w, p);
+                                  });
+}
+
+}  // namespace
+}  // namespace qv
