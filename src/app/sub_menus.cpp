@@ -5,6 +5,7 @@
 #include "platform/console.h"
 #include "platform/streams.h"
 #include "shell/screen_routines.h"
+#include "text_cleanup/text_manipulations.h"
 
 namespace qv {
 namespace {
@@ -35,12 +36,8 @@ constexpr MenuEntry kUtilities[] = {
     {'9', RisingTone, 20, "Back to MAIN MENU of <QUAR-VELO> TOOLS"},
 };
 
-// The operation behind Menu II "1"; it can ask for the removal of unprintable characters.
-constexpr Operation kTextManipulations = nullptr;
-
 void TextManipulationsThenUnprintables() {
-  if (kTextManipulations == nullptr) return;
-  kTextManipulations();
+  TextManipulations();
   if (Shell().callMode == CallMode::kRemoveUnprintablesNext) {
     Shell().callMode = CallMode::kIdle;
     RemoveUnprintables();
