@@ -368,7 +368,7 @@ class ListingWriter {
 };
 
 std::int64_t RunListingMode(const RemoveUnprintablesOptions& options, ByteReader& source,
-                            ByteWriter& copy, const std::function<void(std::int64_t)>& progress) {
+                            ByteWriter& copy, const LineProgress& progress) {
   ListingWriter listing(copy, options.wideVectors);
   const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
   const auto buffer = std::make_unique<char[]>(chunk);
@@ -457,7 +457,7 @@ class WordWriter {
 };
 
 std::int64_t RunWordMode(const RemoveUnprintablesOptions& options, ByteReader& source,
-                         ByteWriter& copy, const std::function<void(std::int64_t)>& progress) {
+                         ByteWriter& copy, const LineProgress& progress) {
   std::int64_t lines = 1;
   WordWriter words(options, copy);
   const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
@@ -494,8 +494,7 @@ std::int64_t RunWordMode(const RemoveUnprintablesOptions& options, ByteReader& s
 }  // namespace
 
 std::int64_t RunRemoveUnprintables(const RemoveUnprintablesOptions& options, ByteReader& source,
-                                   ByteWriter& copy,
-                                   const std::function<void(std::int64_t)>& progress) {
+                                   ByteWriter& copy, const LineProgress& progress) {
   if (options.listingMode) return RunListingMode(options, source, copy, progress);
   return RunWordMode(options, source, copy, progress);
 }

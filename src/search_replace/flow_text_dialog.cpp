@@ -15,9 +15,8 @@ void NextLine(int col, bool emptyLineBefore = true) {
 }
 
 bool AskYes(std::string_view question, int col, bool emptyLineBefore = true) {
-  NextLine(col, emptyLineBefore);
-  TheScreen().Print(question);
-  return AskYesNo(1) == 1;
+  if (emptyLineBefore) TheScreen().NewLine();
+  return AskAt(col, question, 1) == 1;
 }
 
 void PrintNote(int col, std::string_view text) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine_runner.h"
 #include "platform/cp437.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
