@@ -5,7 +5,7 @@ namespace qv {
 BracketChecker::BracketChecker(const CheckBracketsOptions& options) : options_(options) {}
 
 bool BracketChecker::Close(char partner, char sign, std::size_t position) {
-  if (Innermost() != partner) {
+  if (open_.empty() || open_.back().sign != partner) {
     error_ = {sign, lines_, static_cast<std::int64_t>(position)};
     return false;
   }
@@ -52,8 +52,10 @@ bool BracketChecker::CheckLine(std::string_view line) {
 
 bool BracketChecker::CutHistory() {
   if (history_.size() <= kHistoryLimit) return false;
-  history_.erase(0, kHistoryCut);
-  cut_ += static_cast<std::int64_t>(kHistoryCut);
+  // One line can add more than one cut takes away: cut until the history fits its rows again.
+  const std::size_t cuts = (history_.size() - kHistoryLimit + kHistoryCut - 1) / kHistoryCut;
+  history_.erase(0, cuts * kHistoryCut);
+  cut_ += static_cast<std::int64_t>(cuts * kHistoryCut);
   return true;
 }
 

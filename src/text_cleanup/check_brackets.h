@@ -38,7 +38,8 @@ class BracketChecker {
 
   // Checks the next line; false at a closing sign without its partner (Error() tells where).
   bool CheckLine(std::string_view line);
-  // Cuts the history when it has grown beyond its limit; true when it did.
+  // Cuts the history by kHistoryCut signs, as often as it takes to bring it back to its
+  // limit; true when it did.
   bool CutHistory();
 
   // The signs that passed the check, in order, without the ones cut from the front.
@@ -52,8 +53,6 @@ class BracketChecker {
   const std::vector<SignPlace>& Open() const { return open_; }
 
  private:
-  // The innermost open sign, or the blank of the empty stack.
-  char Innermost() const { return open_.empty() ? ' ' : open_.back().sign; }
   bool Close(char partner, char sign, std::size_t position);
 
   CheckBracketsOptions options_;

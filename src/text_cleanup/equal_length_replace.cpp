@@ -76,7 +76,7 @@ std::string FitToLength(std::string_view text, std::size_t length) {
 }
 
 std::int64_t RunEqualLengthReplace(ByteReader& source, ByteWriter& sink, PatchPresenter& presenter,
-                                   const std::function<void(std::int64_t)>& progress) {
+                                   const LineProgress& progress) {
   RunCopier copier(sink, presenter);
   std::int64_t line = 1;
   for (int b = source.Get(); b >= 0; b = source.Get()) {

@@ -6,11 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/progress.h"
 #include "platform/streams.h"
 
 namespace qv {
@@ -42,7 +41,7 @@ std::string FitToLength(std::string_view text, std::size_t length);
 
 // Copies source into sink; returns the line count (1 plus the CRs read).
 std::int64_t RunEqualLengthReplace(ByteReader& source, ByteWriter& sink, PatchPresenter& presenter,
-                                   const std::function<void(std::int64_t)>& progress);
+                                   const LineProgress& progress);
 
 // Choice 8 of the text manipulations; its dialog starts at row 8 under their title.
 void EqualLengthReplace();

@@ -21,7 +21,7 @@ class RunLimiter {
 
   // Cuts in[0, n) into out (room for 2 n bytes); returns the end of what was written.
   char* Cut(const char* in, std::size_t n, char* out, std::int64_t& line,
-            const std::function<void(std::int64_t)>& progress) {
+            const LineProgress& progress) {
     for (std::size_t i = 0; i < n; ++i) {
       const int b = static_cast<std::uint8_t>(in[i]);
       // The usual byte: another value than the one before, no line end, nothing to convert.
@@ -92,8 +92,7 @@ class RunLimiter {
 }  // namespace
 
 std::int64_t RunLimitConsecutive(const LimitConsecutiveOptions& options, ByteReader& source,
-                                 ByteWriter& sink,
-                                 const std::function<void(std::int64_t)>& progress) {
+                                 ByteWriter& sink, const LineProgress& progress) {
   RunLimiter limiter(options);
   const std::unique_ptr<char[]> in(new char[kChunk]);
   const std::unique_ptr<char[]> out(new char[2 * kChunk]);

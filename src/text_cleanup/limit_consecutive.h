@@ -6,8 +6,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
+#include "platform/progress.h"
 #include "platform/streams.h"
 
 namespace qv {
@@ -23,8 +23,7 @@ struct LimitConsecutiveOptions {
 
 // Returns the line count (1 plus the CRs read).
 std::int64_t RunLimitConsecutive(const LimitConsecutiveOptions& options, ByteReader& source,
-                                 ByteWriter& sink,
-                                 const std::function<void(std::int64_t)>& progress);
+                                 ByteWriter& sink, const LineProgress& progress);
 
 // Choice 5 of the text manipulations; its dialog starts at row 8 under their title.
 void LimitConsecutive();

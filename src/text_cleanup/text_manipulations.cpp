@@ -386,8 +386,7 @@ class Manipulator {
 }  // namespace
 
 std::int64_t RunTextManipulations(const TextManipulationsOptions& options, ByteReader& source,
-                                  ByteWriter& sink,
-                                  const std::function<void(std::int64_t)>& progress) {
+                                  ByteWriter& sink, const LineProgress& progress) {
   Manipulator manipulator(options);
   std::string line;
   std::int64_t count = 0;

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
+#include "platform/progress.h"
 #include "platform/streams.h"
 
 namespace qv {
@@ -36,8 +36,7 @@ struct TextManipulationsOptions {
 
 // Returns the number of lines read.
 std::int64_t RunTextManipulations(const TextManipulationsOptions& options, ByteReader& source,
-                                  ByteWriter& sink,
-                                  const std::function<void(std::int64_t)>& progress);
+                                  ByteWriter& sink, const LineProgress& progress);
 
 // Menu II choice 1: the "TEXT MANIPULATIONS" menu. Its choice 7 returns with callMode 17, asking
 // Menu II to run the removal of unprintable characters.

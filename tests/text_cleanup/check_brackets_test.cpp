@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "search_replace/engine_runner.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
@@ -82,6 +82,14 @@ TEST(CheckBrackets, TheExtraPairIsCheckedWithTheBrackets) {
   EXPECT_EQ(unmatched.error.position, 2);
 }
 
+TEST(CheckBrackets, ABlankStartSignFindsNothingOpenOnAnEmptyStack) {
+  // The stack's bottom is no open sign, whatever the further pair is.
+  const CheckBracketsOptions blank{.extraPair = true, .startSign = ' ', .closeSign = 'x'};
+  EXPECT_FALSE(Check(")\r\n", blank).passed);
+  EXPECT_FALSE(Check("x\r\n", blank).passed);
+  EXPECT_TRUE(Check(" x\r\n", blank).passed);
+}
+
 TEST(CheckBrackets, TellsWhichSignsAreStillOpenAtTheEnd) {
   const Outcome o = Check("(a\r\n[b]\r\n  {\r\n");
   EXPECT_TRUE(o.passed);
@@ -109,6 +117,15 @@ TEST(CheckBrackets, CutsTheHistoryButCountsEverySign) {
   EXPECT_LE(longest, BracketChecker::kHistoryLimit);
   EXPECT_EQ(checker.History().size() + 140u * cuts, 600u);
   EXPECT_EQ(checker.History().substr(0, 4), "()()");
+}
+
+TEST(CheckBrackets, ALineOfManySignsIsCutUntilTheHistoryFits) {
+  BracketChecker checker({});
+  auto source = ReaderOver(std::string(1000, '(') + "\r\n");
+  RunCheckBrackets(checker, *source, nullptr);
+  EXPECT_EQ(checker.Found(), 1000);
+  EXPECT_EQ(checker.History().size(), 1000u - 4 * 140);
+  EXPECT_EQ(checker.Open().size(), 1000u);
 }
 
 TEST(CheckBrackets, LetsTheEscTrapThrough) {

@@ -8,7 +8,7 @@
 
 #include "platform/cp437.h"
 #include "platform/errors.h"
-#include "search_replace/engine_runner.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {

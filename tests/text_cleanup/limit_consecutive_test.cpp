@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "search_replace/engine_runner.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "search_replace/engine_runner.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
