@@ -1,5 +1,7 @@
 #include "text_cleanup/check_brackets.h"
 
+#include "text_cleanup/text_lines.h"
+
 namespace qv {
 
 BracketChecker::BracketChecker(const CheckBracketsOptions& options) : options_(options) {}
@@ -62,10 +64,9 @@ bool BracketChecker::CutHistory() {
 bool RunCheckBrackets(
     BracketChecker& checker, ByteReader& source,
     const std::function<void(const BracketChecker&, const BracketLine&)>& afterLine) {
-  std::string line;
+  TextLines lines(source);
   BracketLine report;
-  while (source.ReadLine(line)) {
-    report.text = line;
+  while (lines.Next(report.text)) {
     report.error = !checker.CheckLine(report.text);
     report.historyCut = checker.CutHistory();
     if (afterLine) afterLine(checker, report);

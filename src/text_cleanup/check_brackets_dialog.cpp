@@ -10,6 +10,7 @@
 #include "shell/processing_frame.h"
 #include "shell/screen_routines.h"
 #include "text_cleanup/check_brackets.h"
+#include "text_cleanup/text_lines.h"
 
 namespace qv {
 namespace {
@@ -185,7 +186,7 @@ void CheckBrackets() {
   ChooseSourceFile();
   const ShellState& s = Shell();
   if (s.sourceName.empty()) return;
-  const auto source = OpenInput(s.sourceName);
+  const auto source = OpenInput(s.sourceName, kCleanupChunk);
   BracketChecker checker(options);
   std::optional<std::int64_t> drawnFound;
   const bool passed =

@@ -1,7 +1,6 @@
 #include <string>
 #include <string_view>
 
-#include "line_tools/byte_scan.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/text_case.h"
@@ -9,6 +8,7 @@
 #include "shell/processing_frame.h"
 #include "shell/screen_routines.h"
 #include "text_cleanup/equal_length_replace.h"
+#include "text_cleanup/text_lines.h"
 
 namespace qv {
 namespace {
@@ -101,8 +101,8 @@ void EqualLengthReplace() {
   HideCursor();
   ShowHandling(statusRow);
   CloseAllFiles();
-  const auto source = OpenInput(s.sourceName, kStreamBufferSize);
-  const auto copy = OpenOutput(s.copyName, kStreamBufferSize);
+  const auto source = OpenInput(s.sourceName, kCleanupChunk);
+  const auto copy = OpenOutput(s.copyName, kCleanupChunk);
   ScreenPresenter presenter;
   LineStatus status(statusRow, "> : LINE #", "PROCESSING <");
   RunEqualLengthReplace(*source, *copy, presenter, status.Callback());

@@ -3,13 +3,13 @@
 #include <string>
 #include <string_view>
 
-#include "line_tools/byte_scan.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "shell/file_naming.h"
 #include "shell/processing_frame.h"
 #include "shell/screen_routines.h"
 #include "text_cleanup/limit_consecutive.h"
+#include "text_cleanup/text_lines.h"
 
 namespace qv {
 namespace {
@@ -79,8 +79,8 @@ void LimitConsecutive() {
   BlankRow(statusRow);
   HideCursor();
   PrintAt(statusRow, 9, "FILE <" + s.sourceName + "> in PROCESS ...");
-  const auto source = OpenInput(s.sourceName, kStreamBufferSize);
-  const auto copy = OpenOutput(s.copyName, kStreamBufferSize);
+  const auto source = OpenInput(s.sourceName, kCleanupChunk);
+  const auto copy = OpenOutput(s.copyName, kCleanupChunk);
   LineStatus status(statusRow, ">  :  LINE #", "Handle <");
   RunLimitConsecutive(*options, *source, *copy, status.Callback());
   copy->Close();

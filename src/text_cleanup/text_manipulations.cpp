@@ -1,11 +1,17 @@
 #include "text_cleanup/text_manipulations.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text_case.h"
+#include "text_cleanup/punctuation.h"
+#include "text_cleanup/text_lines.h"
 
 namespace qv {
 namespace {
@@ -163,239 +169,171 @@ std::array<StepTable, 2> FirstLetterSteps(const TextManipulationsOptions& o) {
   return tables;
 }
 
-// Appends the steps of line to out; out holds only this line's output after start.
-void ApplySteps(const std::array<StepTable, 2>& tables, std::uint8_t state, std::string_view line,
-                std::string& out, std::size_t start) {
-  for (const char c : line) {
-    const Step& step = tables[state][static_cast<std::uint8_t>(c)];
-    if (step.length == 1) {
-      out += step.bytes[0];
-    } else if (step.length == Step::kSharp) {
-      if (out.size() > start && out.back() != ' ') {
-        out.append(step.bytes, 2);
-      } else {
-        out += static_cast<char>(kSharpS);
-      }
-    } else {
-      out.append(step.bytes, step.length);
-    }
-    state = step.next;
-  }
-}
-
-// Choice 4: the punctuation correction of one line.
-class PunctuationFixer {
- public:
-  explicit PunctuationFixer(const TextManipulationsOptions& o)
-      : several_(o.severalFullStops), special_(o.specialCharacters), sharp_(o.sharpS) {
-    for (const char c : std::string_view(".,:;")) stop_[static_cast<std::uint8_t>(c)] = true;
-    // A byte that may change itself or its neighbours; every other byte is copied while the
-    // bytes around it are quiet too.
-    for (const char c : std::string_view(" .,:;!?([{)]}"))
-      loud_[static_cast<std::uint8_t>(c)] = true;
-    loud_[0] = true;
-    for (int c = 'A'; c <= 'Z'; ++c) loud_[c] = true;
-    if (sharp_) loud_[kSharpS] = true;
-    if (special_) {
-      for (const std::uint8_t c : kSpecialCapitals) loud_[c] = true;
-    }
-  }
-
-  void Fix(std::string_view f, std::string& out, std::size_t start) const;
-
- private:
-  static constexpr std::uint8_t kSpecialCapitals[] = {kAeCapital, kUeCapital, kOeCapital,
-                                                      146,        144,        128};
-
-  bool Stop(char c) const { return stop_[static_cast<std::uint8_t>(c)]; }
-  // One position p (from 2) of the procedure; prev is f[p - 1] as corrected so far.
-  void Step(std::string_view f, std::size_t p, char prev, bool& seen, std::string& h) const;
-
-  bool several_;
-  bool special_;
-  bool sharp_;
-  std::array<bool, 256> stop_{};
-  std::array<bool, 256> loud_{};
+// The next state after a byte in either state: (state & keep) | set.
+struct StateChange {
+  std::array<std::uint8_t, 256> keep{};
+  std::array<std::uint8_t, 256> set{};
 };
 
-bool Exclamation(char c) { return c == '!' || c == '?'; }
-bool SmallLetter(char c) { return c >= 'a' && c <= 'z'; }
-bool AfterLowerRange(char c) {
-  const auto u = static_cast<std::uint8_t>(c);
-  return u >= 91 && u <= 122;
+StateChange StateChanges(const std::array<StepTable, 2>& tables) {
+  StateChange change;
+  for (int b = 0; b < 256; ++b) {
+    const std::uint8_t fromStart = tables[kWordStart][b].next;
+    const std::uint8_t fromInside = tables[kInsideWord][b].next;
+    change.keep[b] = fromStart == kWordStart && fromInside == kInsideWord;
+    change.set[b] = fromStart == kInsideWord ? kInsideWord : kWordStart;
+  }
+  return change;
 }
 
-void TrimTrailingBlanks(std::string& h) {
-  while (!h.empty() && h.back() == ' ') h.pop_back();
-}
-
-void TrimLeadingBlanks(std::string& h) {
-  std::size_t i = 0;
-  while (i < h.size() && h[i] == ' ') ++i;
-  h.erase(0, i);
-}
-
-void PunctuationFixer::Step(std::string_view f, std::size_t p, char prev, bool& seen,
-                            std::string& h) const {
-  // Positions count from 1 as the procedure states them: f[p] is f[p - 1] here.
-  const std::size_t n = f.size();
-  const char o = prev;
-  const char u = p < n ? f[p] : '\0';
-  h.assign(1, f[p - 1]);
-  if (static_cast<std::uint8_t>(h[0]) > 32) seen = true;
-  if (seen && o == ' ' && h == " ") h = "\0";
-  const bool hStop = h.size() == 1 && Stop(h[0]);
-  const bool oStop = Stop(o);
-  const bool uStop = Stop(u);
-  const bool uExclamation = Exclamation(u);
-  const bool oExclamation = Exclamation(o);
-  const bool uClosing = u == ']' || u == '}' || u == ')';
-  const bool oOpening = o == '[' || o == '{' || o == '(';
-  if (h[0] >= 'A' && h[0] <= 'Z' && AfterLowerRange(o)) h[0] = static_cast<char>(h[0] + 32);
-  if (AfterLowerRange(o) && special_) {
-    constexpr std::uint8_t kToSmall[][2] = {{kAeCapital, kAeSmall},
-                                            {kUeCapital, kUeSmall},
-                                            {kOeCapital, kOeSmall},
-                                            {146, 145},
-                                            {144, 130},
-                                            {128, 135}};
-    for (const auto& pair : kToSmall) {
-      if (static_cast<std::uint8_t>(h[0]) == pair[0]) h[0] = static_cast<char>(pair[1]);
-    }
-  }
-  if (SmallLetter(h[0])) {
-    if (o == '.' || (p > 2 && f[p - 3] == '.' && o == ' ')) h[0] = static_cast<char>(h[0] - 32);
-  }
-  if (uStop && h == " ") {
-    const bool keptBeforeStops = u == '.' && several_ && p + 1 < n && f[p + 1] == '.';
-    if (p + 2 > n || !keptBeforeStops) h = "\0";
-  }
-  if (oStop) {
-    if (o == '.' && ((h == "." && several_) || h == ":")) {
-    } else if (hStop || h == "?" || h == "!") {
-      h = "\0";
-    } else if (h != " " && u != ' ' && static_cast<std::uint8_t>(h[0]) > 32) {
-      h.insert(0, 1, ' ');
-    }
-  }
-  if (uExclamation) {
-    if (h.size() > 1) TrimTrailingBlanks(h);
-    if (h == " " || hStop) h = "\0";
-  }
-  if (oExclamation && !h.empty()) {
-    const char c = h[0];
-    if (h == "?" || h == "!" || h == "]" || h == "}" || h == ")" || h == " ") {
-    } else if (hStop) {
-      h = u == ' ' ? std::string("\0", 1) : std::string(" ");
-    } else if (u != ' ' && static_cast<std::uint8_t>(c) > 32) {
-      h.insert(0, 1, ' ');
-    }
-  }
-  if (oOpening) {
-    if (h.size() > 1) {
-      TrimLeadingBlanks(h);
-    } else if (h == " ") {
-      h = "\0";
-    }
-  }
-  if (uClosing) {
-    if (h.size() > 1) {
-      TrimTrailingBlanks(h);
-    } else if (h == " ") {
-      h = "\0";
-    }
-  }
-}
-
-void PunctuationFixer::Fix(std::string_view f, std::string& out, std::size_t start) const {
-  const std::size_t n = f.size();
-  if (n == 0) return;
-  out += f[0];
-  if (n == 1) return;
-  bool seen = static_cast<std::uint8_t>(f[0]) > 32;
-  char prev = f[0];
-  std::string h;
-  for (std::size_t p = 2; p <= n; ++p) {
-    const char c = f[p - 1];
-    const char next = p < n ? f[p] : '\0';
-    const bool quiet = !loud_[static_cast<std::uint8_t>(c)] &&
-                       !loud_[static_cast<std::uint8_t>(prev)] &&
-                       !loud_[static_cast<std::uint8_t>(next)];
-    if (quiet) {
-      // Neither c nor its neighbours is a blank, a sign, a capital or a letter to change:
-      // nothing of the procedure applies.
-      if (static_cast<std::uint8_t>(c) > 32) seen = true;
-      out += c;
-      prev = c;
-      continue;
-    }
-    Step(f, p, prev, seen, h);
-    // Only a capital corrected in place changes f; a dropped byte stays in it.
-    const char original = f[p - 1];
-    prev = (original >= 'A' && original <= 'Z' && AfterLowerRange(prev))
-               ? static_cast<char>(original + 32)
-               : original;
-    for (const char b : h) {
-      if (b == '\0') continue;
-      if (sharp_ && static_cast<std::uint8_t>(b) == kSharpS && h.size() == 1 &&
-          out.size() > start && out.back() != ' ') {
-        out += "ss";
-        continue;
+// The steps of line written from out on; start is where this line's output begins. Returns
+// the end of what was written. Requires: room for two bytes per byte of line.
+char* ApplySteps(const std::array<StepTable, 2>& tables, const StateChange& change,
+                 std::uint8_t state, std::string_view line, char* out, const char* start) {
+  for (const char c : line) {
+    const auto b = static_cast<std::uint8_t>(c);
+    const Step step = tables[state][b];
+    // The next state does not wait for the table load; both bytes are stored whatever the
+    // length, so the usual byte takes one store and no branch.
+    state = static_cast<std::uint8_t>((state & change.keep[b]) | change.set[b]);
+    out[0] = step.bytes[0];
+    out[1] = step.bytes[1];
+    if (step.length == Step::kSharp) [[unlikely]] {
+      if (out == start || out[-1] == ' ') {
+        out[0] = static_cast<char>(kSharpS);
+        out += 1;
+      } else {
+        out += 2;
       }
-      out += b;
+    } else {
+      out += step.length;
     }
   }
+  return out;
+}
+
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+// A whole-line case conversion with its per-character steps, which for codes below 128 only
+// change the letters from first to first + 25 by 32 (bit 5): sixteen such codes are done at
+// once, every other byte by the table. Requires: both tables the same, 16 readable bytes after
+// the line and 16 bytes of room beyond the output.
+char* MapBytes(const std::array<StepTable, 2>& tables, const StateChange& change, char first,
+               std::string_view line, char* out, const char* start) {
+  constexpr Bytes16 kLanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const char* in = line.data();
+  const char* end = in + line.size();
+  while (in < end) {
+    const auto n = static_cast<std::uint8_t>(std::min<std::ptrdiff_t>(16, end - in));
+    // The last piece of a line is read whole too; the lanes after the line do not count.
+    Bytes16 v;
+    std::memcpy(&v, in, 16);
+    const Bytes16 high = (v >> 7) & (kLanes < n);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &high, 16);
+    if ((halves[0] | halves[1]) != 0) {
+      out = ApplySteps(tables, change, 0, std::string_view(in, n), out, start);
+    } else {
+      const Bytes16 letter = (v - static_cast<std::uint8_t>(first)) < 26;
+      v ^= letter & 0x20;
+      std::memcpy(out, &v, 16);
+      out += n;
+    }
+    in += n;
+  }
+  return out;
 }
 
 class Manipulator {
  public:
   explicit Manipulator(const TextManipulationsOptions& o)
-      : o_(o), punctuation_(o), prefix_(static_cast<std::size_t>(o.indent), ' ') {
+      : o_(o), punctuation_(o.severalFullStops, o.specialCharacters, o.sharpS) {
+    const bool wordStarts = o.choice == CaseChoice::kFirstUpper || o.keepFirstLetters;
     if (o.choice == CaseChoice::kUpper) {
-      const StepTable upper = UpperSteps(o);
-      steps_ = {upper, upper};
+      steps_[0] = steps_[1] = UpperSteps(o);
+      mapFrom_ = 'a';
     } else if (o.choice != CaseChoice::kPunctuation) {
       steps_ = FirstLetterSteps(o);
-      const bool wordStarts = o.choice == CaseChoice::kFirstUpper || o.keepFirstLetters;
-      firstState_ = wordStarts ? kWordStart : kInsideWord;
+      if (!wordStarts) {
+        // Lower case throughout, inside a word from the first byte: one table.
+        steps_[kWordStart] = steps_[kInsideWord];
+        mapFrom_ = 'A';
+      }
     }
-    work_ = prefix_;
+    change_ = StateChanges(steps_);
   }
 
-  // The output line for line, indent included.
-  std::string_view Change(std::string_view line) {
+  // The most bytes Change writes for a line of n bytes.
+  std::size_t Room(std::size_t n) const {
+    // Two bytes at most for each byte, and a vector's room for the stores of the vector code.
+    return static_cast<std::size_t>(o_.indent) + 2 * n + 32;
+  }
+
+  // Writes the output line for line, indent included, from out on; returns its end.
+  // Requires: Room(line.size()) bytes at out, 16 readable bytes after line.
+  char* Change(std::string_view line, char* out) const {
     if (o_.trimLines) line = TrimBlanks(line);
-    work_.resize(prefix_.size());
-    if (o_.choice == CaseChoice::kPunctuation) {
-      punctuation_.Fix(line, work_, prefix_.size());
-    } else {
-      ApplySteps(steps_, firstState_, line, work_, prefix_.size());
-    }
-    return work_;
+    if (o_.indent > 0) std::memset(out, ' ', static_cast<std::size_t>(o_.indent));
+    char* start = out + o_.indent;
+    if (o_.choice == CaseChoice::kPunctuation) return punctuation_.Fix(line, start);
+    if (mapFrom_ != 0) return MapBytes(steps_, change_, mapFrom_, line, start, start);
+    return ApplySteps(steps_, change_, kWordStart, line, start, start);
   }
 
  private:
   const TextManipulationsOptions& o_;
   PunctuationFixer punctuation_;
   std::array<StepTable, 2> steps_{};
-  std::uint8_t firstState_ = kInsideWord;
-  std::string prefix_;
-  std::string work_;
+  StateChange change_;
+  char mapFrom_ = 0;  // the first letter a whole-line conversion changes, or 0 for the states
+};
+
+// The copy gathered in one large block and written in whole pieces.
+class CopyBlock {
+ public:
+  explicit CopyBlock(ByteWriter& sink) : sink_(sink), buffer_(kCleanupChunk) {}
+
+  // Room for n bytes at the returned position; Commit tells how far they were written.
+  char* Reserve(std::size_t n) {
+    if (buffer_.size() - used_ < n) {
+      Flush();
+      if (buffer_.size() < n) buffer_.resize(n);
+    }
+    return buffer_.data() + used_;
+  }
+  void Commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+  void Flush() {
+    sink_.Write(std::string_view(buffer_.data(), used_));
+    used_ = 0;
+  }
+
+ private:
+  ByteWriter& sink_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
 };
 
 }  // namespace
 
 std::int64_t RunTextManipulations(const TextManipulationsOptions& options, ByteReader& source,
                                   ByteWriter& sink, const LineProgress& progress) {
-  Manipulator manipulator(options);
-  std::string line;
+  const Manipulator manipulator(options);
+  TextLines lines(source);
+  CopyBlock copy(sink);
+  std::string_view line;
   std::int64_t count = 0;
-  while (source.ReadLine(line)) {
+  while (lines.Next(line)) {
     ++count;
     if (progress) progress(count);
-    sink.WriteLine(manipulator.Change(line));
+    char* end = manipulator.Change(line, copy.Reserve(manipulator.Room(line.size())));
+    end[0] = '\r';
+    end[1] = '\n';
+    copy.Commit(end + 2);
   }
-  sink.Put('\x1a');
+  char* eof = copy.Reserve(1);
+  *eof = '\x1a';
+  copy.Commit(eof + 1);
+  copy.Flush();
   return count;
 }
 

@@ -10,6 +10,7 @@
 #include "text_cleanup/check_brackets.h"
 #include "text_cleanup/equal_length_replace.h"
 #include "text_cleanup/limit_consecutive.h"
+#include "text_cleanup/text_lines.h"
 #include "text_cleanup/text_manipulations.h"
 
 namespace qv {
@@ -194,8 +195,8 @@ void RunTransformation(const TextManipulationsOptions& options) {
     return;
   }
   PrintAt(22, 9, "FILE <" + s.sourceName + "> will be handled ...");
-  const auto source = OpenInput(s.sourceName);
-  const auto copy = OpenOutput(s.copyName);
+  const auto source = OpenInput(s.sourceName, kCleanupChunk);
+  const auto copy = OpenOutput(s.copyName, kCleanupChunk);
   PrintAt(23, 9, "FILE <" + s.copyName + "> will be created");
   CounterText counter("WORKING on LINE #", " ");
   const std::int64_t lines = RunTextManipulations(options, *source, *copy, [&](std::int64_t count) {

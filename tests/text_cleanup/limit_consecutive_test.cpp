@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,58 @@ TEST(LimitConsecutive, TheRunGoesOnCountingAfterADrop) {
   RunCases({{"run counted through drops", "aaaaaabaaa", AllTo(2), "aabaa\x1a"}});
   // A run far longer than any 16-bit count still gets one mark.
   EXPECT_EQ(Limit(std::string(100000, '-'), SignTo(2, '-', '~')), "--~\x1a");
+}
+
+// The rules byte by byte, as plainly as they can be written.
+std::string Reference(const std::string& input, const LimitConsecutiveOptions& o) {
+  std::string out;
+  int last = -1;
+  int run = 0;
+  int cuts = 0;
+  for (const char c : input) {
+    const int b = static_cast<unsigned char>(c);
+    bool dropped = false;
+    if (b != last) {
+      run = 1;
+      cuts = 0;
+    } else {
+      ++run;
+      if (o.allCharacters) dropped = run > o.limit;
+      if (!o.allCharacters && b == o.sign && run > o.limit) {
+        dropped = true;
+        ++cuts;
+      }
+      if (o.singleBlanks && b == ' ') dropped = true;
+    }
+    if (!dropped) {
+      last = b;
+      out += b == 26 && o.eofToCrLf ? std::string("\r\n") : std::string(1, c);
+    } else if (cuts == 1 && o.mark > 0) {
+      out += static_cast<char>(o.mark);
+    }
+  }
+  return out + "\x1a";
+}
+
+TEST(LimitConsecutive, AgreesWithTheRulesOnLongRandomInput) {
+  std::mt19937 random(6);
+  const std::string alphabet = std::string("aab  --\r\n\x1a\0", 12);
+  for (int round = 0; round < testing::Rounds(40); ++round) {
+    LimitConsecutiveOptions o;
+    o.limit = 1 + static_cast<int>(random() % 4);
+    o.allCharacters = random() % 2;
+    o.sign = o.allCharacters ? 0 : "a- "[random() % 3];
+    o.mark = o.allCharacters ? 0 : static_cast<int>(random() % 3) * 126;
+    o.singleBlanks = random() % 2;
+    o.eofToCrLf = random() % 2;
+    std::string input(70000 + random() % 1000, ' ');
+    for (char& c : input) {
+      // Long stretches of plain text, where the copy takes sixteen bytes at a time.
+      c = random() % 4 == 0 ? alphabet[random() % alphabet.size()]
+                            : static_cast<char>('c' + random() % 20);
+    }
+    ASSERT_EQ(Limit(input, o), Reference(input, o)) << round;
+  }
 }
 
 TEST(LimitConsecutive, CountsLinesByCr) {

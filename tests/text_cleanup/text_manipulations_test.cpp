@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/text_case.h"
 #include "test_support.h"
 
 namespace qv {
@@ -187,6 +189,23 @@ TEST(TextManipulations, EveryChoiceTakesEveryByte) {
     const std::string out = Manipulate(all + "\r\n", o);
     EXPECT_GE(out.size(), 200u);
     EXPECT_EQ(out.substr(out.size() - 3), "\r\n\x1a");
+  }
+}
+
+// The whole-line conversions take sixteen plain bytes at a time: any mix of bytes must give the
+// shared case conversions.
+TEST(TextManipulations, PlainUpperAndLowerAreTheSharedConversions) {
+  std::mt19937 random(2);
+  const auto upper = Choice(CaseChoice::kUpper);
+  const auto lower = Choice(CaseChoice::kLower);
+  for (int round = 0; round < testing::Rounds(300); ++round) {
+    std::string line(random() % 80, ' ');
+    for (char& c : line) {
+      c = static_cast<char>(random() % 8 == 0 ? random() % 256 : 'A' + random() % 58);
+      if (c == '\r' || c == 26) c = 'x';
+    }
+    ASSERT_EQ(Manipulate(line + "\r\n", upper), ToUpper(line) + "\r\n\x1a");
+    ASSERT_EQ(Manipulate(line + "\r\n", lower), ToLower(line) + "\r\n\x1a");
   }
 }
 
