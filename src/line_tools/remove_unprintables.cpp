@@ -13,6 +13,7 @@
 #endif
 
 #include "line_tools/byte_scan.h"
+#include "platform/processors.h"
 
 namespace qv {
 namespace {
@@ -135,14 +136,6 @@ class ListingWriter {
   // The markers by gap length (0 to 4), stored as 4 bytes of which their length counts.
   static constexpr char kMarkers[5][4] = {{0}, {' '}, {' '}, {'_', '_', '_'}, {' ', '_', ' '}};
   static constexpr std::size_t kMarkerLength[5] = {0, 1, 1, 3, 3};
-
-  static bool HasWideVectors() {
-#if defined(__x86_64__)
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-#else
-    return false;
-#endif
-  }
 
 #if defined(__x86_64__)
   // 32 bytes at a time, classified through the nibble tables: all kept or all dropped at once,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "line_tools/file_viewer_search.h"
 #include "platform/cp437.h"
 #include "platform/text_case.h"
 #include "test_support.h"
