@@ -1,10 +1,12 @@
 // Text manipulations take any bytes: every choice and option, NUL and code 26 anywhere, lines
-// without end. The copy must not depend on the buffer size and must keep the line structure.
+// without end. The copy must not depend on the buffer size and must keep the line structure,
+// and the punctuation correction's fast paths must agree with its full rules.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "platform/streams.h"
+#include "text_cleanup/punctuation.h"
 #include "text_cleanup/text_manipulations.h"
 
 namespace {
@@ -54,5 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t expected = 0;
   while (source->ReadLine(line)) ++expected;
   if (lines != expected) __builtin_trap();
+  // The punctuation's fast paths against its full rules, on the input as one line.
+  const qv::PunctuationFixer fast(o.severalFullStops, o.specialCharacters, o.sharpS);
+  const qv::PunctuationFixer full(o.severalFullStops, o.specialCharacters, o.sharpS, false);
+  const std::string padded = input + std::string(16, '.');
+  const std::string_view line = std::string_view(padded).substr(0, input.size());
+  std::string a(2 * input.size() + 16, '\0');
+  std::string b(2 * input.size() + 16, '\0');
+  const std::size_t na = static_cast<std::size_t>(fast.Fix(line, a.data()) - a.data());
+  const std::size_t nb = static_cast<std::size_t>(full.Fix(line, b.data()) - b.data());
+  if (a.compare(0, na, b, 0, nb) != 0) __builtin_trap();
   return 0;
 }

@@ -16,7 +16,7 @@ class PunctuationFixer {
                    bool fastPaths = true);
 
   // Writes the corrected line f from out on and returns the end of what was written.
-  // Requires: room for two bytes per byte of f.
+  // Requires: room for two bytes and 16 more per byte of f, and 16 readable bytes after f.
   char* Fix(std::string_view f, char* out) const;
 
  private:
@@ -36,14 +36,18 @@ class PunctuationFixer {
   };
 
   // One position p (from 2) of the correction; prev is f[p - 1] as corrected so far.
-  void Step(std::string_view f, std::size_t p, char prev, bool& seen, Piece& h) const;
+  // How many of the 16 bytes at at, from position 3 of a line on, surely stay as they are.
+  std::size_t QuietBytes(const char* at) const;
+  // Out of line: it is the rare path, and inlined it would crowd the fast loop's registers.
+  [[gnu::noinline]] void Step(std::string_view f, std::size_t p, char prev, bool& seen,
+                              Piece& h) const;
 
   bool several_;
   bool special_;
   bool sharp_;
   bool fastPaths_;
   // Bytes with a class of their own, by flags.
-  std::array<std::uint8_t, 256> classes_{};
+  std::array<std::uint16_t, 256> classes_{};
 };
 
 }  // namespace qv

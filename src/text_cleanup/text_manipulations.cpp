@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -186,10 +187,11 @@ StateChange StateChanges(const std::array<StepTable, 2>& tables) {
   return change;
 }
 
-// The steps of line written from out on; start is where this line's output begins. Returns
-// the end of what was written. Requires: room for two bytes per byte of line.
-char* ApplySteps(const std::array<StepTable, 2>& tables, const StateChange& change,
-                 std::uint8_t state, std::string_view line, char* out, const char* start) {
+// The steps of line written from out on; start is where this line's output begins, state the
+// state before line and after it. Returns the end of what was written. Requires: room for two
+// bytes per byte of line.
+char* ApplyStepsFrom(const std::array<StepTable, 2>& tables, const StateChange& change,
+                     std::uint8_t& state, std::string_view line, char* out, const char* start) {
   for (const char c : line) {
     const auto b = static_cast<std::uint8_t>(c);
     const Step step = tables[state][b];
@@ -210,6 +212,11 @@ char* ApplySteps(const std::array<StepTable, 2>& tables, const StateChange& chan
     }
   }
   return out;
+}
+
+char* ApplySteps(const std::array<StepTable, 2>& tables, const StateChange& change,
+                 std::uint8_t state, std::string_view line, char* out, const char* start) {
+  return ApplyStepsFrom(tables, change, state, line, out, start);
 }
 
 using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
@@ -244,6 +251,89 @@ char* MapBytes(const std::array<StepTable, 2>& tables, const StateChange& change
   return out;
 }
 
+// The first-letter procedure sixteen plain bytes at a time: codes below 128 where every letter
+// follows a letter or a word-start character (or is the first byte, whose state is known). A
+// letter after a word start becomes upper case (first letters upper) or stays (first letters
+// kept); every other letter becomes small; other bytes stay.
+class FirstLetterVectors {
+ public:
+  FirstLetterVectors(const TextManipulationsOptions& o)
+      : upperFirst_(o.choice == CaseChoice::kFirstUpper),
+        wideStarts_(o.moreWordStarts || o.choice == CaseChoice::kLower) {}
+
+  // Writes line from out on, the state carried from byte to byte, and returns the end.
+  // Requires: 16 readable bytes after the line and 16 bytes of room beyond the output.
+  char* Apply(const std::array<StepTable, 2>& tables, const StateChange& change,
+              std::string_view line, char* out, const char* start) const {
+    std::uint8_t state = kWordStart;
+    const char* in = line.data();
+    const char* end = in + line.size();
+    // The first byte on its own, so that every block has a byte before it.
+    if (in < end)
+      out = ApplyStepsFrom(tables, change, state, std::string_view(in++, 1), out, start);
+    while (end - in >= 16) {
+      if (Block(in, state, out)) {
+        out += 16;
+      } else {
+        out = ApplyStepsFrom(tables, change, state, std::string_view(in, 16), out, start);
+      }
+      in += 16;
+    }
+    return ApplyStepsFrom(tables, change, state,
+                          std::string_view(in, static_cast<std::size_t>(end - in)), out, start);
+  }
+
+ private:
+  Bytes16 Starts(Bytes16 v) const {
+    if (wideStarts_) {
+      return (static_cast<Bytes16>(v - 32) < 33) | (static_cast<Bytes16>(v - 91) < 6);
+    }
+    return (v == ' ') | (v == '\'') | (v == '.') | (v == '-') | (v == '\t');
+  }
+
+  // The 16 bytes at in into out when they are plain; state is the state before them and
+  // becomes the state after them. Requires: in[-1] readable.
+  bool Block(const char* in, std::uint8_t& state, char* out) const {
+    Bytes16 v;
+    std::memcpy(&v, in, 16);
+    Bytes16 o;
+    std::memcpy(&o, in - 1, 16);
+    const Bytes16 letter = (static_cast<Bytes16>((v | 0x20) - 'a') < 26);
+    const Bytes16 oLetter = (static_cast<Bytes16>((o | 0x20) - 'a') < 26);
+    const Bytes16 oStart = Starts(o);
+    const Bytes16 vStart = Starts(v);
+    constexpr Bytes16 kFirstLane = {0xff};
+    // Lane 0 takes the state carried in; the others look at the byte before.
+    const Bytes16 known = oLetter | oStart | kFirstLane;
+    Bytes16 high = v >> 7;
+    high |= letter & ~known;
+    std::uint64_t halves[2];
+    std::memcpy(halves, &high, 16);
+    if ((halves[0] | halves[1]) != 0) return false;
+    const std::uint8_t carried = state == kWordStart ? 0xff : 0;
+    const Bytes16 wordStart = (oStart & ~kFirstLane) | (kFirstLane & carried);
+    const Bytes16 capital = upperFirst_ ? (v & static_cast<std::uint8_t>(0xdf)) : v;
+    const Bytes16 result =
+        (letter & wordStart & capital) | (letter & ~wordStart & (v | 0x20)) | (~letter & v);
+    std::memcpy(out, &result, 16);
+    // The state after the block: that of the last letter or word start in it, if any.
+    Bytes16 decides = letter | vStart;
+    std::uint64_t d[2];
+    std::memcpy(d, &decides, 16);
+    std::uint64_t s[2];
+    std::memcpy(s, &vStart, 16);
+    if ((d[0] | d[1]) != 0) {
+      const int word = d[1] != 0 ? 1 : 0;
+      const int bit = 63 - __builtin_clzll(d[word]);
+      state = ((s[word] >> bit) & 1) ? kWordStart : kInsideWord;
+    }
+    return true;
+  }
+
+  bool upperFirst_;
+  bool wideStarts_;
+};
+
 class Manipulator {
  public:
   explicit Manipulator(const TextManipulationsOptions& o)
@@ -261,6 +351,8 @@ class Manipulator {
       }
     }
     change_ = StateChanges(steps_);
+    // The vectors know the plain letters only: not the other codes that may start a word.
+    if (o.vectors && mapFrom_ == 0 && o.choice != CaseChoice::kPunctuation) vectors_.emplace(o);
   }
 
   // The most bytes Change writes for a line of n bytes.
@@ -277,6 +369,7 @@ class Manipulator {
     char* start = out + o_.indent;
     if (o_.choice == CaseChoice::kPunctuation) return punctuation_.Fix(line, start);
     if (mapFrom_ != 0) return MapBytes(steps_, change_, mapFrom_, line, start, start);
+    if (vectors_) return vectors_->Apply(steps_, change_, line, start, start);
     return ApplySteps(steps_, change_, kWordStart, line, start, start);
   }
 
@@ -286,6 +379,7 @@ class Manipulator {
   std::array<StepTable, 2> steps_{};
   StateChange change_;
   char mapFrom_ = 0;  // the first letter a whole-line conversion changes, or 0 for the states
+  std::optional<FirstLetterVectors> vectors_;
 };
 
 // The copy gathered in one large block and written in whole pieces.

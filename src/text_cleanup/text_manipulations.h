@@ -32,6 +32,7 @@ struct TextManipulationsOptions {
   bool trimLines = false;          // blanks removed at both ends before the change
   int indent = 0;                  // 0-80 blanks put before every changed line
   bool severalFullStops = false;   // punctuation: ".." sequences are kept
+  bool vectors = true;             // false: byte by byte only, the reference for the tests
 };
 
 // Returns the number of lines read.

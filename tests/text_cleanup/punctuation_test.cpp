@@ -10,9 +10,11 @@
 namespace qv {
 namespace {
 
-std::string Fixed(const PunctuationFixer& fixer, const std::string& line) {
-  std::string out(2 * line.size() + 1, '\0');
-  char* end = fixer.Fix(line, out.data());
+// The line is read from a copy with bytes after it, as the fixer may read them.
+std::string Fixed(const PunctuationFixer& fixer, const std::string& line, char after = '.') {
+  const std::string padded = line + std::string(16, after);
+  std::string out(2 * line.size() + 16, '\0');
+  char* end = fixer.Fix(std::string_view(padded).substr(0, line.size()), out.data());
   out.resize(static_cast<std::size_t>(end - out.data()));
   return out;
 }
@@ -26,9 +28,14 @@ TEST(Punctuation, FastPathsAgreeWithTheFullRules) {
     const PunctuationFixer fast(several, special, sharp);
     const PunctuationFixer full(several, special, sharp, false);
     for (int round = 0; round < testing::Rounds(20000); ++round) {
-      std::string line(random() % 24, ' ');
-      for (char& c : line) c = alphabet[random() % alphabet.size()];
-      ASSERT_EQ(Fixed(fast, line), Fixed(full, line)) << options << " " << line;
+      // Long lines of mostly plain letters, where sixteen bytes are taken at once.
+      std::string line(random() % 60, ' ');
+      for (char& c : line) {
+        c = random() % 3 == 0 ? alphabet[random() % alphabet.size()]
+                              : static_cast<char>('b' + random() % 20);
+      }
+      const char after = alphabet[random() % alphabet.size()];
+      ASSERT_EQ(Fixed(fast, line, after), Fixed(full, line)) << options << " " << line;
     }
   }
 }

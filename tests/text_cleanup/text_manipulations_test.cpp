@@ -209,6 +209,33 @@ TEST(TextManipulations, PlainUpperAndLowerAreTheSharedConversions) {
   }
 }
 
+// The first-letter procedure takes plain stretches sixteen bytes at a time: for every option it
+// must give what it gives byte by byte.
+TEST(TextManipulations, FirstLetterVectorsAgreeWithTheBytes) {
+  std::mt19937 random(3);
+  const std::string alphabet = Cp("aZ '.-\t(2,ßÄäé");
+  for (int round = 0; round < testing::Rounds(3000); ++round) {
+    TextManipulationsOptions o;
+    o.choice = random() % 2 ? CaseChoice::kFirstUpper : CaseChoice::kLower;
+    o.keepFirstLetters = o.choice == CaseChoice::kLower;
+    const unsigned flags = random();
+    o.specialCharacters = flags & 1;
+    o.sharpS = flags & 2;
+    o.moreWordStarts = flags & 4;
+    o.umlautsAsFirst = flags & 8;
+    o.accentsAsFirst = flags & 16;
+    o.umlautPairs = flags & 32;
+    std::string line(random() % 70, ' ');
+    for (char& c : line) {
+      c = random() % 4 == 0 ? alphabet[random() % alphabet.size()]
+                            : static_cast<char>((random() % 2 ? 'a' : 'A') + random() % 26);
+    }
+    auto bytes = o;
+    bytes.vectors = false;
+    ASSERT_EQ(Manipulate(line + "\r\n", o), Manipulate(line + "\r\n", bytes)) << line;
+  }
+}
+
 TEST(TextManipulations, LetsTheEscTrapThrough) {
   testing::ExpectEscPassesThrough("a\r\nb\r\nc\r\n", 2,
                                   [](ByteReader& s, ByteWriter& w, const LineProgress& p) {
