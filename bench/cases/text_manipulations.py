@@ -14,8 +14,9 @@ FILES = ["k", "IN.TXT<CR>", "OUT.TXT<CR>", "a", "y"]
 # "PRESS any KEY" after the result; Menu II back to the main menu, then quit.
 QUIT = ["k", "9", "9x"]
 
-# Words start after a blank, a quote, a full stop, a hyphen or a TAB, as in choice 3.
-FIRST_UPPER = r"""s/.*/\L&/; s/(^|[ '.	-])([a-z])/\1\u\2/g"""
+# Words start after a blank, a quote, a full stop, a hyphen or a TAB, as in choice 3 (perl: GNU
+# sed's \u and \L take seconds for each MiB).
+FIRST_UPPER = r"""while (<STDIN>) { $_ = lc; s/(^|[ '.\t-])([a-z])/$1\u$2/g; print; }"""
 # Blanks before signs go, a blank after signs is added, blanks run together.
 PUNCTUATION = r"""s/ +([.,;:!?])/\1/g; s/([.,;:!?])([^ .,;:!?])/\1 \2/g; s/  +/ /g"""
 
@@ -75,10 +76,11 @@ CASES = [
         about="choice 3, the first letter of every word upper case, the others lower",
         inputs=TEXT,
         keys=[*START, "3", "n", "n", "n", "n", "0<CR>", "y", *FILES, *QUIT],
-        anchors=[shell(f"sed -E \"{FIRST_UPPER}\" <IN.TXT >SED.OUT")],
-        outputs=["OUT.TXT", "SED.OUT"],
+        anchors=[shell("perl first_upper.pl <IN.TXT >PERL.OUT")],
+        files={"first_upper.pl": FIRST_UPPER},
+        outputs=["OUT.TXT", "PERL.OUT"],
         check=same_size_plus_eof,
-        packages=["sed"],
+        packages=["perl"],
     ),
     Case(
         name="punctuation_200mib",

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/control_marks.h"
-
 namespace qv {
 
 TextLines::TextLines(ByteReader& source, std::size_t chunkSize)
@@ -30,7 +28,7 @@ bool TextLines::Fill() {
   return got != 0;
 }
 
-bool TextLines::Next(std::string_view& line) {
+bool TextLines::NextFromAnyState(std::string_view& line) {
   if (pendingLf_) {
     if (pos_ == end_) Fill();
     if (pos_ < end_ && buffer_[pos_] == '\n') ++pos_;

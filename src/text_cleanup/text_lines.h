@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/control_marks.h"
 #include "platform/streams.h"
 
 namespace qv {
@@ -27,9 +28,22 @@ class TextLines {
 
   // The next line without its line end; false when the text has ended. The view stays valid
   // until the next call, and kSlack bytes after it may be read (their values are arbitrary).
-  bool Next(std::string_view& line);
+  // Inline for the usual line, which ends in CR LF within the buffer.
+  bool Next(std::string_view& line) {
+    if (!pendingLf_ && end_ > 0) {
+      const std::size_t cr = NextControl(controls_.data(), pos_);
+      if (cr + 1 < end_ && buffer_[cr] == '\r') {
+        line = std::string_view(buffer_.data() + pos_, cr - pos_);
+        pos_ = cr + 1 + (buffer_[cr + 1] == '\n' ? 1 : 0);
+        return true;
+      }
+    }
+    return NextFromAnyState(line);
+  }
 
  private:
+  // Next for every other case: reads more, ends the text, lines with other control codes.
+  bool NextFromAnyState(std::string_view& line);
   // Moves the unread rest to the front, grows the buffer when the rest fills it, reads more and
   // ends the text at a code 26. False when nothing more came.
   bool Fill();
