@@ -60,11 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const qv::PunctuationFixer fast(o.severalFullStops, o.specialCharacters, o.sharpS);
   const qv::PunctuationFixer full(o.severalFullStops, o.specialCharacters, o.sharpS, false);
   const std::string padded = input + std::string(16, '.');
-  const std::string_view line = std::string_view(padded).substr(0, input.size());
+  const std::string_view whole = std::string_view(padded).substr(0, input.size());
   std::string a(2 * input.size() + 16, '\0');
   std::string b(2 * input.size() + 16, '\0');
-  const std::size_t na = static_cast<std::size_t>(fast.Fix(line, a.data()) - a.data());
-  const std::size_t nb = static_cast<std::size_t>(full.Fix(line, b.data()) - b.data());
+  const std::size_t na = static_cast<std::size_t>(fast.Fix(whole, a.data()) - a.data());
+  const std::size_t nb = static_cast<std::size_t>(full.Fix(whole, b.data()) - b.data());
   if (a.compare(0, na, b, 0, nb) != 0) __builtin_trap();
   return 0;
 }
