@@ -119,7 +119,8 @@ std::string Reference(const std::string& input, const LimitConsecutiveOptions& o
 
 TEST(LimitConsecutive, AgreesWithTheRulesOnLongRandomInput) {
   std::mt19937 random(6);
-  const std::string alphabet = std::string("aab  --\r\n\x1a\0", 12);
+  constexpr char kAlphabet[] = "aab  --\r\n\x1a\0";
+  const std::string alphabet(kAlphabet, sizeof kAlphabet - 1);
   for (int round = 0; round < testing::Rounds(40); ++round) {
     LimitConsecutiveOptions o;
     o.limit = 1 + static_cast<int>(random() % 4);

@@ -22,7 +22,8 @@ std::string Fixed(const PunctuationFixer& fixer, const std::string& line, char a
 // The fast paths for the usual bytes must give what the full rules give, for every option.
 TEST(Punctuation, FastPathsAgreeWithTheFullRules) {
   std::mt19937 random(13);
-  const std::string alphabet = std::string("aZ .,;:!?()[]{}'-\t\0\xe1\x8e\x84x", 25);
+  constexpr char kAlphabet[] = "aZ .,;:!?()[]{}'-\t\0\xe1\x8e\x84x";
+  const std::string alphabet(kAlphabet, sizeof kAlphabet - 1);
   for (int options = 0; options < 8; ++options) {
     const bool several = options & 1, special = options & 2, sharp = options & 4;
     const PunctuationFixer fast(several, special, sharp);
