@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   o.eofToCrLf = data[1] & 4;
   o.sign = data[2] == 0 ? 1 : data[2];
   o.mark = o.allCharacters ? 0 : data[3];
+  o.chunkSize = 1 + (data[1] >> 3) * 7;  // chunk boundaries anywhere
   const std::string input(reinterpret_cast<const char*>(data) + 4, size - 4);
   const std::string out = Run(o, input, 65536);
   if (out != Run(o, input, 1)) __builtin_trap();

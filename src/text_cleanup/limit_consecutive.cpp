@@ -9,7 +9,6 @@
 namespace qv {
 namespace {
 
-constexpr std::size_t kChunk = kCleanupChunk;
 constexpr int kNoByte = -1;
 
 class RunLimiter {
@@ -125,11 +124,12 @@ std::int64_t RunLimitConsecutive(const LimitConsecutiveOptions& options, ByteRea
                                  ByteWriter& sink, const LineProgress& progress) {
   RunLimiter limiter(options);
   // One byte before the chunk keeps the last byte of the chunk before, for the vector compare.
-  const std::unique_ptr<char[]> in(new char[kChunk + 1]);
-  const std::unique_ptr<char[]> out(new char[2 * kChunk + 16]);
+  const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
+  const std::unique_ptr<char[]> in(new char[chunk + 1]);
+  const std::unique_ptr<char[]> out(new char[2 * chunk + 16]);
   std::int64_t line = 1;
   for (;;) {
-    const std::size_t n = source.Read(in.get() + 1, kChunk);
+    const std::size_t n = source.Read(in.get() + 1, chunk);
     if (n == 0) break;
     const char* end = limiter.Cut(in.get() + 1, n, out.get(), line, progress);
     sink.Write(std::string_view(out.get(), static_cast<std::size_t>(end - out.get())));

@@ -5,10 +5,12 @@
 // file errors raised there or by the streams pass through.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/progress.h"
 #include "platform/streams.h"
+#include "text_cleanup/text_lines.h"
 
 namespace qv {
 
@@ -19,6 +21,7 @@ struct LimitConsecutiveOptions {
   int mark = 0;               // 0 no mark, else the byte written at the first cut of a run
   bool singleBlanks = false;  // every run of blanks becomes one blank
   bool eofToCrLf = false;     // code 26 written as CR LF
+  std::size_t chunkSize = kCleanupChunk;  // bytes read at a time
 };
 
 // Returns the line count (1 plus the CRs read).

@@ -129,7 +129,8 @@ TEST(LimitConsecutive, AgreesWithTheRulesOnLongRandomInput) {
     o.mark = o.allCharacters ? 0 : static_cast<int>(random() % 3) * 126;
     o.singleBlanks = random() % 2;
     o.eofToCrLf = random() % 2;
-    std::string input(70000 + random() % 1000, ' ');
+    o.chunkSize = 1 + random() % 40;  // chunk boundaries everywhere
+    std::string input(2000 + random() % 1000, ' ');
     for (char& c : input) {
       // Long stretches of plain text, where the copy takes sixteen bytes at a time.
       c = random() % 4 == 0 ? alphabet[random() % alphabet.size()]
