@@ -65,9 +65,7 @@ bool AskExtraPair(CheckBracketsOptions& o) {
     screen.NewLine();
     const auto valid = [](int code) { return code >= 33 && code <= 254; };
     if (valid(start) && valid(close) && start != close) {
-      screen.Locate(screen.Row(), 33);
-      screen.Print("ALRIGHT  [>Q< to QUIT]");
-      const int answer = AskYesNo(2);
+      const int answer = AskAt(33, "ALRIGHT  [>Q< to QUIT]", 2);
       if (answer == 2) return false;
       if (answer == 1) {
         o.extraPair = true;
@@ -165,9 +163,8 @@ void ShowEnd(const BracketChecker& checker, bool passed) {
   PrintAt(8, 41, "TESTED :" + ListForm(checker.Found()));
   Color(s.textFore, s.textBack);
   Blanks(4, 3, 76);
-  const int col = std::max<int>(1, 40 - (static_cast<int>(s.sourceName.size()) + 13) / 2);
   HideCursor();
-  PrintAt(4, col, " <" + s.sourceName + "> CHECKED! ");
+  PrintAt(4, CenteredColumn(s.sourceName.size() + 13), " <" + s.sourceName + "> CHECKED! ");
   if (passed && checker.Found() == 0) {
     Color(TheScreen().Fore(), s.cWhite);
     Blanks(8, 3, 76);

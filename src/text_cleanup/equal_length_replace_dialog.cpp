@@ -19,12 +19,6 @@ constexpr int kQuestionRow = 20;
 constexpr int kPieceRow = 21;
 constexpr int kEntryRow = 22;
 
-void PrintRow(std::string_view text, int col) {
-  Screen& screen = TheScreen();
-  screen.Locate(screen.Row(), col);
-  screen.PrintLine(text);
-}
-
 // The runs on the screen: each piece with the question, the typed replacement and the last
 // text written.
 class ScreenPresenter : public PatchPresenter {
@@ -85,9 +79,9 @@ class ScreenPresenter : public PatchPresenter {
 }  // namespace
 
 void EqualLengthReplace() {
-  PrintRow("ANY TEXT in ANY FILE of minimal LENGTH of 3 CHARACTERS", 13);
-  PrintRow("may be REPLACED with ANY TEXT of EQUAL LENGTH.", 18);
-  PrintRow("ALL CHARACTERS A-z, ÄÖÜäöüß, 0-9, SPACE and BRACKETS will be presented."_cp, 4);
+  PrintLineAt(13, "ANY TEXT in ANY FILE of minimal LENGTH of 3 CHARACTERS");
+  PrintLineAt(18, "may be REPLACED with ANY TEXT of EQUAL LENGTH.");
+  PrintLineAt(4, "ALL CHARACTERS A-z, ÄÖÜäöüß, 0-9, SPACE and BRACKETS will be presented."_cp);
   ShellState& s = Shell();
   ChooseSourceFile();
   if (s.sourceName.empty()) return;

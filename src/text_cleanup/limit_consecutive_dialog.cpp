@@ -20,11 +20,7 @@ void At(int col) {
   screen.Locate(screen.Row(), col);
 }
 
-bool AskNo(std::string_view question, int col) {
-  At(col);
-  TheScreen().Print(question);
-  return AskYesNo(0) == 1;
-}
+bool AskNo(std::string_view question, int col) { return AskAt(col, question, 0) == 1; }
 
 // The options, or nothing when the sign code is out of range.
 std::optional<LimitConsecutiveOptions> AskOptions() {

@@ -94,23 +94,12 @@ void DrawTitle(char choice) {
 }
 
 // A question from column 1 of the current row, default No.
-bool AskNo(std::string_view question) {
-  Screen& screen = TheScreen();
-  screen.Locate(screen.Row(), 1);
-  screen.Print(question);
-  return AskYesNo(0) == 1;
-}
-
-void PrintRow(std::string_view text, int col = 1) {
-  Screen& screen = TheScreen();
-  screen.Locate(screen.Row(), col);
-  screen.PrintLine(text);
-}
+bool AskNo(std::string_view question) { return AskAt(1, question, 0) == 1; }
 
 void AskCaseOptions(TextManipulationsOptions& o) {
   if (o.choice == CaseChoice::kLower) {
     o.keepFirstLetters = AskNo(" Do NOT CHANGE 1. LETTER of Words");
-    if (!o.keepFirstLetters) PrintRow("   ALL Characters will be changed to LOWER CASE!");
+    if (!o.keepFirstLetters) PrintLineAt(1, "   ALL Characters will be changed to LOWER CASE!");
   }
   o.specialCharacters = AskNo(" Also handle SPECIAL CHARACTERS 128-155 (Ä,é,ü, etc.)"_cp);
   o.sharpS = AskNo(" Change DOUBLE-S >ß< to >ss< or >SS<"_cp);
@@ -136,9 +125,9 @@ void AskLineOptions(TextManipulationsOptions& o) {
   const int indent = ReadNumber(" ADD SPACES at BEGINNING of all LINES  [INPUT NUMBER 0 - 80] :  ");
   o.indent = std::clamp(indent, 0, 80);
   if (o.indent == 0) {
-    PrintRow("NO SPACES are ADDED to Lines!", 12);
+    PrintLineAt(12, "NO SPACES are ADDED to Lines!");
   } else {
-    PrintRow(ListForm(o.indent) + "SPACES are ADDED at Beginning of LINES!", 12);
+    PrintLineAt(12, ListForm(o.indent) + "SPACES are ADDED at Beginning of LINES!");
   }
 }
 
@@ -152,7 +141,7 @@ void AskPunctuationOptions(TextManipulationsOptions& o) {
       " e) More than 1 SPACE between Words          e.g.:   < ooo Text.  And so on >",
       " f) More than 1 consecutive Punctuation Sign e.g.:   < ooo Text,.;and so on >",
   };
-  for (const std::string_view line : kCorrections) PrintRow(line);
+  for (const std::string_view line : kCorrections) PrintLineAt(1, line);
   o.severalFullStops = AskNo("     ALLOW several consecutive FULL STOP Signs  < Text ..>");
 }
 
@@ -161,9 +150,8 @@ int AskOptions(TextManipulationsOptions& o) {
   AskCaseOptions(o);
   AskLineOptions(o);
   if (o.choice == CaseChoice::kPunctuation) AskPunctuationOptions(o);
-  PrintRow("");
-  TheScreen().Print(" Alright to PROCEED  [>Q< to QUIT]");
-  return AskYesNo(2);
+  PrintLineAt(1, "");
+  return AskAt(1, " Alright to PROCEED  [>Q< to QUIT]", 2);
 }
 
 // The status row moved up to row 20 at the most, the screen scrolled as far.
