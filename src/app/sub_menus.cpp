@@ -13,6 +13,7 @@
 #include "shell/screen_routines.h"
 #include "text_cleanup/printer_codes.h"
 #include "text_cleanup/spaces_to_tabs.h"
+#include "text_cleanup/text_manipulations.h"
 #include "word_lists/line_sort.h"
 
 namespace qv {
@@ -44,12 +45,8 @@ constexpr MenuEntry kUtilities[] = {
     {'9', RisingTone, 20, "Back to MAIN MENU of <QUAR-VELO> TOOLS"},
 };
 
-// The operation behind Menu II "1"; it can ask for the removal of unprintable characters.
-constexpr Operation kTextManipulations = nullptr;
-
 void TextManipulationsThenUnprintables() {
-  if (kTextManipulations == nullptr) return;
-  kTextManipulations();
+  TextManipulations();
   if (Shell().callMode == CallMode::kRemoveUnprintablesNext) {
     Shell().callMode = CallMode::kIdle;
     RemoveUnprintables();
