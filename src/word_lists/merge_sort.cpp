@@ -190,12 +190,17 @@ std::uint64_t SortMemoryBudget() {
   return budget;
 }
 
+bool IsSortTape(std::string_view fileName) {
+  for (int k = 0; k < kTapes; ++k) {
+    if (SameFile(fileName, TapeName(k))) return true;
+  }
+  return false;
+}
+
 void RunMergeSort(const MergeSortOptions& options, std::string_view fileName) {
   CloseAllFiles();
   // A tape that is the file itself would overwrite it.
-  for (int k = 0; k < kTapes; ++k) {
-    if (SameFile(fileName, TapeName(k))) RaiseError(kErrFileAlreadyOpen);
-  }
+  if (IsSortTape(fileName)) RaiseError(kErrFileAlreadyOpen);
   const LineOrder order(options.mode);
   if (!SortInMemory(fileName, order, options.memoryBudget)) SortOnDisk(options, fileName, order);
   for (int k = 0; k < kTapes; ++k) DeleteIfExists(TapeName(k));

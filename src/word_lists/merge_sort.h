@@ -27,6 +27,9 @@ struct MergeSortOptions {
   std::size_t bufferSize = 0;
 };
 
+// Whether fileName is one of the tapes, which every sort overwrites and then deletes.
+bool IsSortTape(std::string_view fileName);
+
 // Requires: fileName names an existing file. All open files are closed first; the tapes are
 // gone on return.
 void RunMergeSort(const MergeSortOptions& options, std::string_view fileName);
