@@ -1,9 +1,11 @@
 // The program's entry: options of the front ends, then the program itself.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,13 @@
 #include "platform/headless_front_end.h"
 #include "platform/keys.h"
 #include "platform/terminal_front_end.h"
+#include "platform/termination.h"
 
 namespace {
+
+// A key script is typed by hand or recorded from a session; a larger one is a mistake (a wrong
+// file, a device), refused before it fills the memory.
+constexpr std::size_t kMaxKeyScriptBytes = 1 << 20;
 
 struct Options {
   bool headless = false;
@@ -32,7 +39,7 @@ struct OptionRow {
 constexpr OptionRow kOptions[] = {
     {"--headless", nullptr, "run without a terminal; keys come from the key script only"},
     {"--keys", "KEYS", "keys to type, in key notation (<CR>, <Esc>, <F1>, <Char-65>, ...)"},
-    {"--keys-file", "FILE", "keys to type from a file (- for standard input)"},
+    {"--keys-file", "FILE", "keys to type from a file (- for standard input), up to 1 MiB"},
     {"--dump", "FILE", "at the end, write the screen as 25 lines of UTF-8 (- for stdout)"},
     {"--screen-log", "FILE", "write the screen and the tones at every key wait"},
     {"--help", nullptr, "show this help"},
@@ -60,20 +67,29 @@ void PrintHelp() {
   std::exit(2);
 }
 
-std::string ReadAll(const std::string& file) {
-  if (file == "-") {
-    std::ostringstream text;
-    text << std::cin.rdbuf();
-    return text.str();
+// The key script in FILE: a file, a pipe or standard input, not a directory, at most
+// kMaxKeyScriptBytes.
+std::string ReadKeyFile(const std::string& file) {
+  std::ifstream opened;
+  std::istream* in = &std::cin;
+  if (file != "-") {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) Fail("cannot read key file " + file);
+    if (S_ISDIR(st.st_mode)) Fail("key file " + file + " is a directory");
+    opened.open(file, std::ios::binary);
+    if (!opened) Fail("cannot read key file " + file);
+    in = &opened;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) Fail("cannot read key file " + file);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string text(kMaxKeyScriptBytes + 1, '\0');
+  in->read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in->bad()) Fail("cannot read key file " + file);
+  text.resize(static_cast<std::size_t>(in->gcount()));
+  if (text.size() > kMaxKeyScriptBytes) Fail("key file " + file + " is larger than 1 MiB");
+  return text;
 }
 
 void AddKeys(Options& options, const std::string& script) {
+  if (script.size() > kMaxKeyScriptBytes) Fail("key script larger than 1 MiB");
   qv::KeyScriptError error;
   const auto keys = qv::ParseKeyScript(script, &error);
   if (!error.message.empty()) Fail(error.message);
@@ -99,7 +115,7 @@ Options ParseOptions(int argc, char** argv) {
     } else if (arg == "--keys") {
       AddKeys(options, argument(arg));
     } else if (arg == "--keys-file") {
-      AddKeys(options, ReadAll(argument(arg)));
+      AddKeys(options, ReadKeyFile(argument(arg)));
     } else if (arg == "--dump") {
       options.dumpFile = argument(arg);
     } else if (arg == "--screen-log") {
@@ -128,20 +144,34 @@ int RunToEnd(const Options& options) {
   }
 }
 
-void WriteDump(const std::string& file) {
-  const std::string dump = qv::TheScreen().DumpUtf8();
-  if (file == "-") {
-    std::cout << dump;
-    return;
+// The screen dump's destination, opened before the run so that a name that cannot be written is
+// refused at once; nullptr for standard output.
+std::unique_ptr<std::ofstream> OpenDump(const std::string& file) {
+  if (file == "-") return nullptr;
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    Fail("dump file " + file + " is a directory");
   }
-  std::ofstream out(file, std::ios::binary);
-  out << dump;
+  auto out = std::make_unique<std::ofstream>(file, std::ios::binary | std::ios::trunc);
+  if (!*out) Fail("cannot write dump file " + file);
+  return out;
+}
+
+// Status 2 when the dump could not be written whole (a full disk, a closed output).
+int WriteDump(std::ostream& out, const std::string& file) {
+  out << qv::TheScreen().DumpUtf8();
+  out.flush();
+  if (out) return 0;
+  std::cerr << "quarvelo: cannot write dump file " << file << "\n";
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
+  qv::InstallTerminationHandlers();
+  const auto dump = options.dumpFile.empty() ? nullptr : OpenDump(options.dumpFile);
   std::ofstream screenLog;
   if (!options.screenLogFile.empty()) {
     screenLog.open(options.screenLogFile, std::ios::binary);
@@ -161,6 +191,9 @@ int main(int argc, char** argv) {
     frontEnd.reset();
     qv::RestoreTerminal();
   }
-  if (!options.dumpFile.empty()) WriteDump(options.dumpFile);
+  if (!options.dumpFile.empty()) {
+    const int dumpStatus = WriteDump(dump ? *dump : std::cout, options.dumpFile);
+    if (dumpStatus != 0) return dumpStatus;
+  }
   return status;
 }

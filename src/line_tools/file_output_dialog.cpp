@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "line_tools/file_output.h"
@@ -240,10 +241,14 @@ void RunBinary(int choice) {
   }
   ChooseSourceFile();
   if (s.sourceName.empty()) return;
+  std::optional<WorkFile> list;
+  std::optional<WorkFile> formatted;
   if (choice == kNewFile) {
     AskCopyName();
     if (s.copyName.empty() || AskYesNo(2) != 1) return;
   } else {
+    list.emplace(kTempList);
+    if (choice == kScreen) formatted.emplace(kTempListFormatted);
     s.copyName = kTempList;
   }
   s.callMode = 19;
@@ -442,11 +447,13 @@ void RunAscii(OutputOptions& o) {
   ShellState& s = Shell();
   ChooseSourceFile();
   if (s.sourceName.empty()) return;
+  std::optional<WorkFile> temp;
   if (o.choice == kNewFile) {
     AskCopyName();
     if (s.copyName.empty() || AskYesNo(2) != 1) return;
     TheScreen().NewLine();
   } else {
+    temp.emplace(kTempFile);
     s.copyName = kTempFile;
     DrawControlScreen();
   }

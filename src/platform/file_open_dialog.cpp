@@ -52,6 +52,14 @@ bool MatchesDosPattern(std::string_view name, std::string_view pattern) {
   return MatchesPattern(name, pattern);
 }
 
+// What a name that is neither a file nor a directory leads to; such names are never opened, as
+// a read from them could wait for ever.
+const char* NotRegularKind(mode_t mode) {
+  if (S_ISFIFO(mode)) return "A named pipe";
+  if (S_ISSOCK(mode)) return "A socket";
+  return "A device";
+}
+
 class Dialog {
  public:
   Dialog(int fore, int back) : fore_(fore), back_(back) {
@@ -217,6 +225,10 @@ bool Dialog::TakeTypedName(FileOpenResult& result) {
     Enter(resolved.hostPath);
     field_ = pattern_;
     fieldFresh_ = true;
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    Message(std::string(NotRegularKind(st.st_mode)) + ", not a file: " + typed);
     return false;
   }
   return Choose(resolved.hostPath, result);

@@ -10,7 +10,8 @@
 namespace qv {
 
 // Starts the terminal (raw keys, no echo, keypad, colours) and installs handlers that restore it
-// on exit, on a crash (SIGSEGV/SIGABRT/SIGBUS/SIGFPE) and on SIGINT, SIGTERM and SIGHUP. `replay`
+// on exit, on a crash (SIGSEGV/SIGABRT/SIGBUS/SIGFPE) and on the termination signals of
+// termination.h, through their restore hook. `replay`
 // keys are delivered first, as if typed, then the session goes on interactively. NO_COLOR draws
 // with attributes only. Without a usable terminal it says so on standard error and exits with
 // status 2.

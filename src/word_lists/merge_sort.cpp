@@ -195,15 +195,21 @@ std::uint64_t SortMemoryBudget() {
   return budget;
 }
 
+std::vector<std::unique_ptr<WorkFile>> ClaimSortTapes(std::string_view fileName) {
+  std::vector<std::unique_ptr<WorkFile>> tapes;
+  for (int k = 0; k < kTapes; ++k) {
+    // A tape that is the file itself would overwrite it.
+    if (SameFile(fileName, TapeName(k))) RaiseError(kErrFileAlreadyOpen);
+    tapes.push_back(std::make_unique<WorkFile>(TapeName(k)));
+  }
+  return tapes;
+}
+
 void RunMergeSort(const MergeSortOptions& options, std::string_view fileName) {
   CloseAllFiles();
-  // A tape that is the file itself would overwrite it.
-  for (int k = 0; k < kTapes; ++k) {
-    if (SameFile(fileName, TapeName(k))) RaiseError(kErrFileAlreadyOpen);
-  }
+  const auto tapes = ClaimSortTapes(fileName);
   const LineOrder order(options.mode);
   if (!SortInMemory(fileName, order, options.memoryBudget)) SortOnDisk(options, fileName, order);
-  for (int k = 0; k < kTapes; ++k) DeleteIfExists(TapeName(k));
 }
 
 void MergeSortFile(std::string_view fileName, int mode) {

@@ -7,7 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <vector>
+
+#include "platform/files.h"
 
 namespace qv {
 
@@ -27,8 +31,12 @@ struct MergeSortOptions {
   std::size_t bufferSize = 0;
 };
 
+// The tapes claimed as work files (files.h): error 55 when one of them is the file to sort or the
+// protected source; they are deleted when the claims end.
+std::vector<std::unique_ptr<WorkFile>> ClaimSortTapes(std::string_view fileName);
+
 // Requires: fileName names an existing file. All open files are closed first; the tapes are
-// gone on return.
+// gone on every way out.
 void RunMergeSort(const MergeSortOptions& options, std::string_view fileName);
 
 // The sort as the word list and the line sort call it, with this run's memory budget.
