@@ -166,15 +166,11 @@ int Ask(std::string_view question, int mode, int col = 4) {
   return AskYesNo(mode);
 }
 
-// Deletes this run's work files and empties the slots that named them.
-void DeleteWorkFiles() {
+// Empties the slots that named this run's work files; the files go with their claims.
+void ForgetWorkFiles() {
   ShellState& s = Shell();
-  DeleteIfExists(kTempListFormatted);
   if (s.lastSourceName == kTempListFormatted) s.lastSourceName.clear();
-  if (s.copyName == kTempFile || s.copyName == kTempList) {
-    DeleteIfExists(s.copyName);
-    s.copyName.clear();
-  }
+  if (s.copyName == kTempFile || s.copyName == kTempList) s.copyName.clear();
 }
 
 void EndFormattedRun(int choice) {
@@ -182,7 +178,7 @@ void EndFormattedRun(int choice) {
   Shell().callMode = 0;
   HideCursor();
   if (choice == kPrinter || choice == kNewFile) PressAnyKey("*");
-  DeleteWorkFiles();
+  ForgetWorkFiles();
 }
 
 void SendLinesToPrinter(const std::string& name, ByteWriter& printer) {
@@ -520,11 +516,7 @@ void FileOutput() {
   try {
     Dispatch(key);
   } catch (...) {
-    // Leaving the viewer with Esc, or a failure, must not leave work files behind.
-    try {
-      DeleteWorkFiles();
-    } catch (...) {
-    }
+    ForgetWorkFiles();
     throw;
   }
   Shell().callMode = 0;

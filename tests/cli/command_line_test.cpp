@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,3 +72,44 @@ TEST(CommandLine, HelpAndVersion) {
 }
 
 }  // namespace
+
+// What the command line cannot do is refused with one line and status 2, never run half-way.
+TEST(CommandLine, DumpAndKeyFilesThatCannotBeUsedAreRefused) {
+  const std::string dir = ::testing::TempDir();
+  struct Case {
+    std::string arguments;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"--headless --keys x --dump /dev/full", "cannot write dump file /dev/full"},
+      {"--headless --keys x --dump " + dir, "is a directory"},
+      {"--headless --keys x --dump /nonexistent/d", "cannot write dump file /nonexistent/d"},
+      {"--headless --keys-file " + dir, "is a directory"},
+      {"--headless --keys-file /dev/zero", "larger than 1 MiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome outcome = RunQuarvelo(c.arguments);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.output.find(c.message), std::string::npos) << outcome.output;
+    EXPECT_LE(std::count(outcome.output.begin(), outcome.output.end(), '\n'), 2);
+  }
+}
+
+TEST(CommandLine, AnUnknownKeyNameIsShownShortAndWithoutControlCodes) {
+  const std::string script = ::testing::TempDir() + "/qv-many-lt.keys";
+  FILE* file = std::fopen(script.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  const std::string text = "ab<\x1b[31m" + std::string(1 << 20, '<').substr(16);
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+  const Outcome outcome = RunQuarvelo("--headless --keys-file " + script);
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_LT(outcome.output.size(), 200u);
+  EXPECT_NE(outcome.output.find("at byte 3: <?[31m<<<<"), std::string::npos) << outcome.output;
+  EXPECT_EQ(outcome.output.find('\x1b'), std::string::npos);
+}
+
+TEST(CommandLine, HelpStatesTheKeyScriptLimit) {
+  EXPECT_NE(RunQuarvelo("--help").output.find("up to 1 MiB"), std::string::npos);
+}

@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/headless_front_end.h"
 #include "platform/keys.h"
 #include "platform/streams.h"
@@ -33,6 +34,7 @@ void Scenario::SetUp() {
   SetDrives({{'C', "/"}});
   TheScreen() = Screen();
   ResetShell();
+  ProtectSource("");
 }
 
 void Scenario::TearDown() {
