@@ -51,7 +51,7 @@ std::string CommandLineAsRead(std::string_view tail) {
 void DrawShadedBackground(int frameFore) {
   ShellState& s = Shell();
   Color(s.cGreen, s.cBlack);
-  FillRows(1, 24, static_cast<char>(176));
+  FillRows(1, 24, Glyph("░"));
   Color(frameFore, s.cBlack);
   DrawCenteredBox(1, 24, 80);
 }
@@ -65,8 +65,8 @@ void DrawMainMenu() {
   screen.Clear();
   DrawShadedBackground(s.cBright + s.cBrown);
   PrintAt(1, 34, " Version 6.1 ");
-  PrintAt(4, 10, std::string(57, static_cast<char>(223)));
-  PrintAt(2, 10, std::string(57, static_cast<char>(220)));
+  PrintAt(4, 10, std::string(57, Glyph("▀")));
+  PrintAt(2, 10, std::string(57, Glyph("▄")));
   PrintAt(3, 10, "█"_cp);
   PrintAt(3, 66, "█"_cp);
   if (s.cCyan == 0) {
@@ -94,7 +94,7 @@ void DrawMainMenu() {
 // Draws the menu and runs choices until one ends the program.
 [[noreturn]] void RunMenuLoop() {
   for (;;) {
-    Shell().callMode = 0;
+    Shell().callMode = CallMode::kIdle;
     ProtectSource("");
     DrawMainMenu();
     const char choice = ReadMenuChoice(1);
@@ -104,8 +104,7 @@ void DrawMainMenu() {
 
 void QuitUnlessCancelled() {
   RisingTone();
-  ClosingScreen();
-  if (Shell().callMode == 0) Terminate();
+  if (ClosingScreen() == CallMode::kIdle) Terminate();
 }
 
 // Runs body; Esc and run-time errors (the error shown and acknowledged first) give the entry
@@ -140,7 +139,7 @@ void EnterMainMenu(Entry entry) {
     s.wordListName.clear();
     s.lastSourceName.clear();
   }
-  s.callMode = 0;
+  s.callMode = CallMode::kIdle;
   Color(s.cWhite, s.cBlack);
   TheScreen().Clear();
   RunMenuLoop();
@@ -168,19 +167,19 @@ void ShowBanner() {
   PrintAt(21, 30, "Continue with any Key");
 }
 
-void ClosingScreen() {
+CallMode ClosingScreen() {
   ShellState& s = Shell();
   Screen& screen = TheScreen();
   screen.Clear();
   Color(s.cGreen, s.cBlack);
-  FillRows(1, 24, static_cast<char>(176));
+  FillRows(1, 24, Glyph("░"));
   Color(s.cBright + s.cBrown, s.cBlack);
   HideCursor();
   PrintAt(4, 34, "<QUAR-VELO>");
   screen.Locate(6, 12);
   screen.PrintLine("\"SWISS ARMY KNIFE for (ASCII TEXT) FILE MANIPULATIONS\"");
   if (s.errorCount == 0 && !s.sourceName.empty()) {
-    const int col = std::max(2, 40 - (static_cast<int>(s.sourceName.size()) + 26) / 2);
+    const int col = CenteredColumn(s.sourceName.size() + 26, 2);
     PrintAt(10, col, "FILE >");
     Color(s.cBlack, s.cWhite);
     screen.Print(s.sourceName);
@@ -200,7 +199,8 @@ void ClosingScreen() {
   Color(s.cBrightWhite, s.cBlue);
   PrintAt(25, 25, "ANY other KEY to QUIT <QUAR-VELO>");
   const Key key = ReadKey();
-  if (!key.extended && UpperChar(static_cast<char>(key.code)) == 'Q') s.callMode = 1;
+  const bool cancelled = !key.extended && UpperChar(static_cast<char>(key.code)) == 'Q';
+  return cancelled ? CallMode::kQuitCancelled : CallMode::kIdle;
 }
 
 void Terminate() {
@@ -209,7 +209,7 @@ void Terminate() {
   CloseAllFiles();
   DrawCenteredBox(3, 22, 72);
   Color(s.cGreen, s.cBlack);
-  PrintAt(21, 6, std::string(70, static_cast<char>(176)));
+  PrintAt(21, 6, std::string(70, Glyph("░")));
   Color(7, 0);
   HideCursor();
   Blanks(25, 1, 80);

@@ -1,6 +1,7 @@
 #include "app/sub_menus.h"
 
 #include "app/menu.h"
+#include "line_tools/remove_unprintables.h"
 #include "platform/console.h"
 #include "platform/streams.h"
 #include "shell/screen_routines.h"
@@ -34,16 +35,15 @@ constexpr MenuEntry kUtilities[] = {
     {'9', RisingTone, 20, "Back to MAIN MENU of <QUAR-VELO> TOOLS"},
 };
 
-// The operations behind Menu II "1" and the removal it can ask for.
+// The operation behind Menu II "1"; it can ask for the removal of unprintable characters.
 constexpr Operation kTextManipulations = nullptr;
-constexpr Operation kRemoveUnprintables = nullptr;
 
 void TextManipulationsThenUnprintables() {
   if (kTextManipulations == nullptr) return;
   kTextManipulations();
-  if (Shell().callMode == 17 && kRemoveUnprintables != nullptr) {
-    Shell().callMode = 0;
-    kRemoveUnprintables();
+  if (Shell().callMode == CallMode::kRemoveUnprintablesNext) {
+    Shell().callMode = CallMode::kIdle;
+    RemoveUnprintables();
   }
 }
 
@@ -56,9 +56,9 @@ void DrawMenuII() {
   Color(s.cMagenta, s.cGreen);
   FillRows(1, 24, ' ');
   DrawCenteredBox(1, 24, 80);
-  PrintAt(2, 10, std::string(58, static_cast<char>(220)));
+  PrintAt(2, 10, std::string(58, Glyph("▄")));
   screen.NewLine();
-  PrintAt(4, 10, std::string(58, static_cast<char>(223)));
+  PrintAt(4, 10, std::string(58, Glyph("▀")));
   screen.NewLine();
   PrintAt(3, 10, "█"_cp);
   PrintAt(3, 67, "█"_cp);

@@ -429,10 +429,10 @@ class Reformatter {
     }
   }
 
-  static constexpr char kFormFeedSymbol = static_cast<char>(220);  // "▄"
-  static constexpr char kTabSymbol = static_cast<char>(223);       // "▀"
-  static constexpr char kEofSymbol = static_cast<char>(221);       // "▌"
-  static constexpr char kOtherSymbol = static_cast<char>(248);     // "°"
+  static constexpr char kFormFeedSymbol = Glyph("▄");
+  static constexpr char kTabSymbol = Glyph("▀");
+  static constexpr char kEofSymbol = Glyph("▌");
+  static constexpr char kOtherSymbol = Glyph("°");
 
   const ReformatCopyOptions& options_;
   ByteWriter& target_;
@@ -518,6 +518,7 @@ ReformatCopyResult RunReformatCopy(const ReformatCopyOptions& options, ByteReade
   formatter.Finish();
   result.linesInCopy = formatter.LinesWritten();
   result.lineEndsRead = counter - 1;
+  result.lastLine = options.lastLine == 0 ? result.lineEndsRead : options.lastLine;
   return result;
 }
 

@@ -4,7 +4,6 @@
 #include "shell/processing_frame.h"
 #include "shell/screen_routines.h"
 #include "word_lists/word_browser.h"
-#include "word_lists/word_list_screen.h"
 #include "word_lists/word_statistics.h"
 
 namespace qv {
@@ -28,7 +27,7 @@ bool ShowHeader(std::int64_t n, int keepCase, const std::string& selection,
   Color(s.textFore, s.textBack);
   screen.Clear();
   const std::string count = " " + std::to_string(n);
-  PrintAt(3, std::max(2, 40 - static_cast<int>(count.size() + 47) / 2),
+  PrintAt(3, CenteredColumn(count.size() + 47, 2),
           "In FILE <" + std::string(kCountFileName) + "> total NUMBER of WORDS is" + count);
   std::string minimal = "Minimal Length of Words";
   if (!selection.empty()) minimal += " with <" + selection + ">";
@@ -105,7 +104,7 @@ void BrowseList(RecordFile& records, std::int64_t n) {
   Screen& screen = TheScreen();
   screen.Clear();
   const std::string title = "SORTED WORD LIST of <" + s.sourceName + ">";
-  PrintAt(1, CenteredColumn(title.size()), title);
+  PrintCentered(1, title);
   DrawCenteredBox(2, 21, 64);
   BrowseWindow window;
   for (;;) {

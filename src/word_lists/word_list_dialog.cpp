@@ -12,7 +12,6 @@
 #include "shell/screen_routines.h"
 #include "word_lists/merge_sort.h"
 #include "word_lists/word_list.h"
-#include "word_lists/word_list_screen.h"
 #include "word_lists/word_statistics.h"
 
 namespace qv {
