@@ -1,0 +1,24 @@
+// Flow text over any bytes and options: no crash, and the same copy whatever the buffer sizes.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_input.h"
+#include "search_replace/flow_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  qv::fuzzing::FuzzInput in(data, size);
+  qv::FlowTextOptions o;
+  const int paragraphSigns[] = {0, 1, 1000};
+  o.paragraphSign = paragraphSigns[in.Int(0, 2)];
+  o.allLeadingBlanks = in.Int(0, 1);
+  o.leadingBlankLimit = in.Bool() ? 10000 : in.Int(0, 100);
+  o.trailingBlanks = in.Int(0, 1);
+  o.hyphens = in.Int(0, 1);
+  o.addBlank = in.Int(0, 1);
+  o.tab = in.Bool() ? 1000 : in.Int(0, 80);
+  o.controlCodes = in.Int(0, 1);
+  qv::fuzzing::RunAtTwoSizes(in.Rest(), [&](qv::ByteReader& source, qv::ByteWriter& sink) {
+    qv::RunFlowText(o, source, sink, nullptr);
+  });
+  return 0;
+}
