@@ -1,5 +1,6 @@
 // Direct replacement with up to 12 pairs over any bytes: no crash, the same copy whatever the
-// buffer sizes, and a verification that refuses every hit leaves each line as it was.
+// buffer sizes and whether long lines are worked on whole or in windows, and a verification that
+// refuses every hit leaves each line as it was.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,10 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   o.end = in.Int(1, 32000);
   o.stopAfterFirstHit = in.Bool();
   o.caseSensitive = in.Bool();
+  const std::size_t piece = static_cast<std::size_t>(in.Int(1, 16));
   const std::string text = in.Rest();
-  qv::fuzzing::RunAtTwoSizes(text, [&](qv::ByteReader& source, qv::ByteWriter& sink) {
-    qv::RunDirectReplace(o, source, sink, nullptr);
-  });
+  const std::string whole =
+      qv::fuzzing::RunAtTwoSizes(text, [&](qv::ByteReader& source, qv::ByteWriter& sink) {
+        qv::RunDirectReplace(o, source, sink, nullptr);
+      });
+  // Lines longer than a few bytes are worked on in windows: the same copy.
+  const std::string windows =
+      qv::fuzzing::RunOver(text, 7, [&](qv::ByteReader& source, qv::ByteWriter& sink) {
+        qv::RunDirectReplace(o, source, sink, nullptr, piece);
+      });
+  if (windows != whole) std::abort();
   o.verify = [](const qv::DirectHit&) { return false; };
   const std::string kept =
       qv::fuzzing::RunOver(text, 4096, [&](qv::ByteReader& source, qv::ByteWriter& sink) {
