@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,9 @@ struct Outcome {
   std::string output;
 };
 
-Outcome RunQuarvelo(const std::string& arguments) {
-  const std::string command = std::string(QV_BINARY) + " " + arguments + " 2>&1";
+// Runs the program after `prefix` (shell commands ending in "&&", or nothing).
+Outcome RunQuarvelo(const std::string& arguments, const std::string& prefix = "") {
+  const std::string command = prefix + std::string(QV_BINARY) + " " + arguments + " 2>&1";
   Outcome outcome;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return outcome;
@@ -112,4 +114,25 @@ TEST(CommandLine, AnUnknownKeyNameIsShownShortAndWithoutControlCodes) {
 
 TEST(CommandLine, HelpStatesTheKeyScriptLimit) {
   EXPECT_NE(RunQuarvelo("--help").output.find("up to 1 MiB"), std::string::npos);
+}
+
+// A copy that passes the file-size limit of the process fails as a full disk does, instead of
+// the signal ending the program; the partial copy stays.
+TEST(CommandLine, AFileSizeLimitIsADiskFull) {
+  const std::string dir = ::testing::TempDir() + "/qv-size-limit";
+  ASSERT_EQ(std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str()), 0);
+  {
+    FILE* file = std::fopen((dir + "/IN.TXT").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    for (int i = 0; i < 2000; ++i) std::fprintf(file, "line %d of the source\r\n", i);
+    std::fclose(file);
+  }
+  const Outcome outcome = RunQuarvelo("--headless --keys ' 3ykIN.TXT<CR>OUT<CR>ay' --dump -",
+                                      "cd " + dir + " && ulimit -f 4 && ");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_NE(outcome.output.find("Disk Full! *** Continue with any KEY!"), std::string::npos)
+      << outcome.output;
+  FILE* copy = std::fopen((dir + "/OUT.ASC").c_str(), "r");
+  ASSERT_NE(copy, nullptr);
+  std::fclose(copy);
 }
