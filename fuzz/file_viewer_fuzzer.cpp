@@ -6,6 +6,7 @@
 
 #include "fuzz_input.h"
 #include "line_tools/file_viewer.h"
+#include "line_tools/file_viewer_search.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qv::fuzzing::FuzzInput in(data, size);

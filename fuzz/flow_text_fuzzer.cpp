@@ -11,15 +11,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qv::fuzzing::FuzzInput in(data, size);
   qv::FlowTextOptions o;
-  const int paragraphSigns[] = {0, 1, 1000};
-  o.paragraphSign = paragraphSigns[in.Int(0, 2)];
-  o.allLeadingBlanks = in.Int(0, 1);
-  o.leadingBlankLimit = in.Bool() ? 10000 : in.Int(0, 100);
-  o.trailingBlanks = in.Int(0, 1);
-  o.hyphens = in.Int(0, 1);
-  o.addBlank = in.Int(0, 1);
-  o.tab = in.Bool() ? 1000 : in.Int(0, 80);
-  o.controlCodes = in.Int(0, 1);
+  const qv::ParagraphSign signs[] = {qv::ParagraphSign::kRemoved, qv::ParagraphSign::kKept,
+                                     qv::ParagraphSign::kLineEnd};
+  o.paragraphSign = signs[in.Int(0, 2)];
+  o.leadingBlanksFirst = in.Bool();
+  o.allLeadingBlanks = in.Bool();
+  o.leadingBlankLimit = in.Int(0, 100);
+  o.trailingBlanks = in.Bool();
+  o.hyphens = in.Bool();
+  o.addBlank = in.Bool();
+  o.keepTabs = in.Bool();
+  o.tabBlanks = in.Int(0, 80);
+  o.controlCodes = in.Bool();
   const std::size_t piece = static_cast<std::size_t>(in.Int(1, 16));
   const std::string text = in.Rest();
   const std::string whole =

@@ -5,6 +5,7 @@
 
 #include "line_tools/byte_scan.h"
 #include "line_tools/file_viewer.h"
+#include "line_tools/file_viewer_search.h"
 #include "line_tools/reformat_copy.h"
 #include "platform/console.h"
 #include "platform/files.h"

@@ -460,8 +460,7 @@ class Reformatter {
 }  // namespace
 
 ReformatCopyResult RunReformatCopy(const ReformatCopyOptions& options, ByteReader& source,
-                                   ByteWriter& target,
-                                   const std::function<void(std::int64_t)>& progress) {
+                                   ByteWriter& target, const LineProgress& progress) {
   ReformatCopyResult result;
   if (options.firstLine < 1) return result;
   result.ran = true;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/progress.h"
 #include "platform/streams.h"
 
 namespace qv {
@@ -39,8 +40,7 @@ struct ReformatCopyResult {
 inline constexpr char kNumberMark = Glyph("º");
 
 ReformatCopyResult RunReformatCopy(const ReformatCopyOptions& options, ByteReader& source,
-                                   ByteWriter& target,
-                                   const std::function<void(std::int64_t)>& progress = {});
+                                   ByteWriter& target, const LineProgress& progress = {});
 
 // The file output's entry: copies source to target with the progress on row 25 and
 // "REFORMATING successful!" at the end. A firstLine below 1 does nothing (ran stays false).

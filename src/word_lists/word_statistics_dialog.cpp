@@ -251,10 +251,7 @@ void ShowOutputResult(const OutputChoice& choice) {
 // Section 7: browsing, then the file and printer output.
 void BrowseAndOutput(const WordListOptions& o) {
   if (AskAt(6, "SHOW SORTED WORDS on SCREEN", 1)) {
-    int keepCase = o.keepCase ? 1 : 0;
-    std::string selection = o.selection;
-    std::string minLength = std::to_string(o.minLength);
-    BrowseWordCounts(keepCase, selection, minLength);
+    BrowseWordCounts({o.keepCase ? 1 : 0, o.selection, std::to_string(o.minLength)});
   }
   const OutputChoice choice = AskOutput();
   if (!choice.file && !choice.printer) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace {
 
 struct Outcome {
@@ -119,20 +121,14 @@ TEST(CommandLine, HelpStatesTheKeyScriptLimit) {
 // A copy that passes the file-size limit of the process fails as a full disk does, instead of
 // the signal ending the program; the partial copy stays.
 TEST(CommandLine, AFileSizeLimitIsADiskFull) {
-  const std::string dir = ::testing::TempDir() + "/qv-size-limit";
-  ASSERT_EQ(std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str()), 0);
-  {
-    FILE* file = std::fopen((dir + "/IN.TXT").c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    for (int i = 0; i < 2000; ++i) std::fprintf(file, "line %d of the source\r\n", i);
-    std::fclose(file);
-  }
-  const Outcome outcome = RunQuarvelo("--headless --keys ' 3ykIN.TXT<CR>OUT<CR>ay' --dump -",
-                                      "cd " + dir + " && ulimit -f 4 && ");
+  const qv::testing::ScratchDir scratch("qv-size-limit");
+  std::string source;
+  for (int i = 0; i < 2000; ++i) source += "line " + std::to_string(i) + " of the source\r\n";
+  qv::testing::ScratchDir::Write("IN.TXT", source);
+  const Outcome outcome =
+      RunQuarvelo("--headless --keys ' 3ykIN.TXT<CR>OUT<CR>ay' --dump -", "ulimit -f 4 && ");
   EXPECT_EQ(outcome.status, 0);
   EXPECT_NE(outcome.output.find("Disk Full! *** Continue with any KEY!"), std::string::npos)
       << outcome.output;
-  FILE* copy = std::fopen((dir + "/OUT.ASC").c_str(), "r");
-  ASSERT_NE(copy, nullptr);
-  std::fclose(copy);
+  EXPECT_TRUE(qv::testing::ScratchDir::Exists("OUT.ASC"));
 }

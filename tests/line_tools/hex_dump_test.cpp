@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "line_tools/test_support.h"
 #include "platform/cp437.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
 
-using testing_support::kBufferSizes;
+using testing::kBufferSizes;
 
 TEST(HexDump, ClassesAndShowsBytes) {
   struct Case {

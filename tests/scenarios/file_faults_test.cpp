@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "fault_injection.h"
 #include "scenarios/scenario.h"
+#include "test_support.h"
 
 namespace qv::testing {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "line_tools/file_output.h"
 #include "scenarios/scenario.h"
-#include "sha256.h"
+#include "test_support.h"
 #include "word_lists/word_list.h"
 
 namespace qv::testing {

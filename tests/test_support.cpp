@@ -1,14 +1,73 @@
-// SHA-256 of a byte string as lower-case hex, for tests that prove a file unchanged.
-#pragma once
+#include "test_support.h"
 
-#include <array>
-#include <cstdint>
-#include <string>
-#include <string_view>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "platform/errors.h"
 
 namespace qv::testing {
 
-inline std::string Sha256(std::string_view data) {
+namespace fs = std::filesystem;
+
+std::string RunEngine(const std::string& input, const EngineRun& run) {
+  std::string first;
+  for (std::size_t size : kBufferSizes) {
+    std::string out;
+    auto source = ReaderOver(input, size);
+    auto sink = WriterInto(&out, size);
+    run(*source, *sink, nullptr);
+    sink->Close();
+    if (size == kBufferSizes[0]) first = out;
+    EXPECT_EQ(out, first) << "buffer size " << size;
+  }
+  return first;
+}
+
+void ExpectEscPassesThrough(const std::string& input, std::int64_t atLine, const EngineRun& run) {
+  std::string out;
+  auto source = ReaderOver(input, 3);
+  auto sink = WriterInto(&out, 3);
+  const LineProgress progress = [atLine](std::int64_t line) {
+    if (line == atLine) throw EscTrap{};
+  };
+  EXPECT_THROW(run(*source, *sink, progress), EscTrap);
+}
+
+std::string CrLfLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
+
+ScratchDir::ScratchDir(std::string_view prefix) : previous_(fs::current_path()) {
+  std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch directory");
+  path_ = pattern;
+  fs::current_path(path_);
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  fs::current_path(previous_, ignored);
+  fs::remove_all(path_, ignored);
+}
+
+void ScratchDir::Write(const fs::path& name, const std::string& bytes) {
+  if (name.has_parent_path()) fs::create_directories(name.parent_path());
+  std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string ScratchDir::Read(const fs::path& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool ScratchDir::Exists(const fs::path& name) { return fs::exists(name); }
+
+std::string Sha256(std::string_view data) {
   static constexpr std::array<std::uint32_t, 64> k = {
       0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4,
       0xab1c5ed5, 0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe,
