@@ -217,8 +217,10 @@ bool Dialog::TakeTypedName(FileOpenResult& result) {
   }
   const ResolvedName resolved = ResolveDosName(typed, Drives(), ListHostDirectory, dir_);
   struct stat st {};
+  // A refused name stays in the field, selected, so that the next name typed replaces it.
   if (!resolved.driveMapped || ::stat(resolved.hostPath.c_str(), &st) != 0) {
     Message("File not found: " + typed);
+    fieldFresh_ = true;
     return false;
   }
   if (S_ISDIR(st.st_mode)) {
@@ -229,6 +231,7 @@ bool Dialog::TakeTypedName(FileOpenResult& result) {
   }
   if (!S_ISREG(st.st_mode)) {
     Message(std::string(NotRegularKind(st.st_mode)) + ", not a file: " + typed);
+    fieldFresh_ = true;
     return false;
   }
   return Choose(resolved.hostPath, result);

@@ -262,8 +262,7 @@ RecordFile::RecordFile(std::string_view dosName, std::size_t recordLength)
   fd_ = OpenHost(path, O_RDWR | O_CREAT | O_CLOEXEC, FileOperation::kOpenOutput);
   if (fd_ < 0) RaiseOpenError(errno, path);
   struct stat st {};
-  if (::fstat(fd_, &st) != 0 || IsOpenOrProtected({st.st_dev, st.st_ino}) ||
-      !S_ISREG(st.st_mode)) {
+  if (::fstat(fd_, &st) != 0 || IsOpenOrProtected({st.st_dev, st.st_ino}) || !S_ISREG(st.st_mode)) {
     CloseNow();
     RaiseError(kErrFileAlreadyOpen);
   }

@@ -17,8 +17,8 @@
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
-#include "platform/termination.h"
 #include "platform/terminal_keys.h"
+#include "platform/termination.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>

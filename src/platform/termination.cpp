@@ -32,8 +32,8 @@ void OnTerminationSignal(int signalNumber) {
   ::raise(signalNumber);
 }
 
-constexpr int kTerminationSignals[] = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1,
-                                       SIGUSR2,   SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
+constexpr int kTerminationSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
+                                       SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 
 }  // namespace
 

@@ -2,8 +2,8 @@
 #include <optional>
 
 #include "platform/console.h"
-#include "platform/errors.h"
 #include "platform/dos_names.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/termination.h"
 #include "platform/text_case.h"
