@@ -1,9 +1,11 @@
 // The program as a process: options of the front ends, exit status and the screen dump.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -131,4 +133,35 @@ TEST(CommandLine, AFileSizeLimitIsADiskFull) {
   EXPECT_NE(outcome.output.find("Disk Full! *** Continue with any KEY!"), std::string::npos)
       << outcome.output;
   EXPECT_TRUE(qv::testing::ScratchDir::Exists("OUT.ASC"));
+}
+
+// A signal in the middle of a copy removes the partial copy: the job did not end, and a copy
+// that looks whole but is not would mislead. The source (4 GiB of a sparse file) stays.
+TEST(CommandLine, ASignalRemovesThePartialCopy) {
+  const qv::testing::ScratchDir scratch("qv-signal-copy");
+  {
+    FILE* file = std::fopen("BIG.TXT", "w");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(::ftruncate(::fileno(file), off_t{4} << 30), 0);
+    std::fclose(file);
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::execl(QV_BINARY, QV_BINARY, "--headless", "--keys", " 3ykBIG.TXT<CR>OUT<CR>ay",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  bool started = false;
+  for (int i = 0; i < 500 && !started; ++i) {
+    started = qv::testing::ScratchDir::Exists("OUT.ASC");
+    if (!started) ::usleep(10000);
+  }
+  ::kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(started) << "the copy never started";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_FALSE(qv::testing::ScratchDir::Exists("OUT.ASC"));
+  EXPECT_TRUE(qv::testing::ScratchDir::Exists("BIG.TXT"));
 }
