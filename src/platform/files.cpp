@@ -226,18 +226,11 @@ WorkFile::WorkFile(std::string_view dosName) : name_(dosName) {
 
 WorkFile::~WorkFile() {
   UnregisterRemovalOnSignal(removal_);
-  if (kept_) return;
   try {
     DeleteIfExists(name_);
   } catch (const RuntimeError&) {
     // A work file that cannot be removed stays; the way out must not fail for it.
   }
-}
-
-void WorkFile::Keep() {
-  kept_ = true;
-  UnregisterRemovalOnSignal(removal_);
-  removal_ = -1;
 }
 
 void DeleteIfExists(std::string_view dosName) {

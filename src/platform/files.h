@@ -39,7 +39,7 @@ void RefuseSourceName(std::string_view dosName);
 
 // A work file an operation makes for itself, claimed before the operation starts: a name that
 // leads to the source is refused with error 55. The file is deleted when the claim ends (return,
-// Esc, error) and removed if a signal ends the program, unless it is kept.
+// Esc, error) and removed if a signal ends the program.
 class WorkFile {
  public:
   explicit WorkFile(std::string_view dosName);
@@ -47,14 +47,9 @@ class WorkFile {
   WorkFile(const WorkFile&) = delete;
   WorkFile& operator=(const WorkFile&) = delete;
 
-  // The file stays: it has become a result the user asked to keep.
-  void Keep();
-  const std::string& name() const { return name_; }
-
  private:
   std::string name_;
   int removal_ = -1;
-  bool kept_ = false;
 };
 
 // Whether both names lead to the same existing file.

@@ -142,7 +142,7 @@ TEST_F(Files, TheProtectedSourceIsNeverWrittenNorDeleted) {
   EXPECT_FALSE(fs::exists(dir_ / "In.txt"));
 }
 
-TEST_F(Files, AWorkFileGoesWhenItsClaimEndsUnlessKept) {
+TEST_F(Files, AWorkFileGoesWhenItsClaimEnds) {
   {
     const WorkFile work("WORK.TMP");
     OpenOutput("WORK.TMP")->Close();
@@ -156,12 +156,6 @@ TEST_F(Files, AWorkFileGoesWhenItsClaimEndsUnlessKept) {
             }),
             61);
   EXPECT_FALSE(fs::exists(dir_ / "WORK.TMP"));
-  {
-    WorkFile work("KEPT.TMP");
-    OpenOutput("KEPT.TMP")->Close();
-    work.Keep();
-  }
-  EXPECT_TRUE(fs::exists(dir_ / "KEPT.TMP"));
 }
 
 TEST_F(Files, RecordFilesHoldFixedLengthRecords) {
