@@ -197,13 +197,19 @@ bool IsSortTape(std::string_view fileName) {
   return false;
 }
 
-void RunMergeSort(const MergeSortOptions& options, std::string_view fileName) {
-  CloseAllFiles();
+std::vector<std::unique_ptr<WorkFile>> ClaimSortTapes(std::string_view fileName) {
   // A tape that is the file itself would overwrite it.
   if (IsSortTape(fileName)) RaiseError(kErrFileAlreadyOpen);
+  std::vector<std::unique_ptr<WorkFile>> tapes;
+  for (int k = 0; k < kTapes; ++k) tapes.push_back(std::make_unique<WorkFile>(TapeName(k)));
+  return tapes;
+}
+
+void RunMergeSort(const MergeSortOptions& options, std::string_view fileName) {
+  CloseAllFiles();
+  const auto tapes = ClaimSortTapes(fileName);
   const LineOrder order(options.mode);
   if (!SortInMemory(fileName, order, options.memoryBudget)) SortOnDisk(options, fileName, order);
-  for (int k = 0; k < kTapes; ++k) DeleteIfExists(TapeName(k));
 }
 
 void MergeSortFile(std::string_view fileName, int mode) {

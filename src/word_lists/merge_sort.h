@@ -7,7 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <vector>
+
+#include "platform/files.h"
 
 namespace qv {
 
@@ -30,8 +34,12 @@ struct MergeSortOptions {
 // Whether fileName is one of the tapes, which every sort overwrites and then deletes.
 bool IsSortTape(std::string_view fileName);
 
+// The tapes claimed as work files (files.h): error 55 when one of them is the file to sort or the
+// protected source; they are deleted when the claims end.
+std::vector<std::unique_ptr<WorkFile>> ClaimSortTapes(std::string_view fileName);
+
 // Requires: fileName names an existing file. All open files are closed first; the tapes are
-// gone on return.
+// gone on every way out.
 void RunMergeSort(const MergeSortOptions& options, std::string_view fileName);
 
 // The sort as the word list and the line sort call it, with this run's memory budget.
