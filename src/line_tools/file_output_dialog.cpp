@@ -29,17 +29,12 @@ const std::string kTempListFormatted = "TEMPLIST.~AT";
 
 enum Choice { kScreen = 1, kPrinter = 2, kNewFile = 3 };
 
-// The options of one run, handed to the reformatting copy.
+// The options of one run: the destination, the reformatting copy's options and the decoration
+// of a screen listing.
 struct OutputOptions {
   int choice = kScreen;
-  bool binary = false;
-  int lineNumberMode = 0;
-  int codeMode = 0;
-  int stopAtEof = 1;
-  int spaceMode = 0;
-  std::int64_t lineLength = 80;
-  std::int64_t firstLine = 1;
-  std::int64_t lastLine = 0;
+  ReformatCopyOptions copy;
+  CallMode listing = CallMode::kIdle;
 };
 
 void TextColor() { Color(Shell().textFore, Shell().textBack); }
@@ -103,11 +98,7 @@ Key ReadChoice() {
 }
 
 void QuickListing(const std::string& name) {
-  Shell().callMode = 77;
-  std::int64_t first = 1;
-  std::int64_t last = 0;
-  ViewFile(name, first, last);
-  Shell().callMode = 0;
+  ViewFile(name, {.decoration = CallMode::kQuickListing});
 }
 
 // The installed copy of a document, in DOS form; empty when there is none.
@@ -178,7 +169,6 @@ void DeleteWorkFiles() {
 
 void EndFormattedRun(int choice) {
   CloseAllFiles();
-  Shell().callMode = 0;
   HideCursor();
   if (choice == kPrinter || choice == kNewFile) PressAnyKey("*");
   DeleteWorkFiles();
@@ -212,12 +202,11 @@ void ListBinaryCopy() {
   BlankRow(24);
   PrintAt(24, 24, "FILE will be REFORMATED for the SCREEN");
   s.lastSourceName = kTempListFormatted;
-  std::int64_t first = 1;
-  std::int64_t last = 0;
-  std::int64_t lines = 80;
-  ReformatCopy(kTempList, kTempListFormatted, first, last, lines, 1, 0, 0, 0);
-  std::int64_t one = 1;
-  ViewFile(kTempListFormatted, one, lines);
+  ReformatCopyOptions options;
+  options.codeMode = 1;
+  options.stopAtEof = 0;
+  const ReformatCopyResult copied = ReformatCopy(kTempList, kTempListFormatted, options);
+  ViewFile(kTempListFormatted, {.lastLine = copied.linesInCopy});
 }
 
 void RunBinary(int choice) {
@@ -233,7 +222,6 @@ void RunBinary(int choice) {
       Color(s.warnFore, s.warnBack);
       PrintAt(5, 21, " OPTIONS for REFORMATING of a BINARY FILE ");
       TextColor();
-      s.callMode = 0;
       RemoveUnprintables();
       return;
     }
@@ -246,9 +234,7 @@ void RunBinary(int choice) {
   } else {
     s.copyName = kTempList;
   }
-  s.callMode = 19;
-  RemoveUnprintables();
-  if (s.callMode == 99) {
+  if (RemoveUnprintablesFor(CallMode::kUnprintablesListing) == CallMode::kUnprintablesListed) {
     if (choice == kNewFile) {
       BlankRow(24);
       PrintAt(24, 10, "FILE >" + s.copyName + "< created!");
@@ -275,7 +261,7 @@ void AskLineLength(OutputOptions& o) {
   if (length <= 0) length = 80;
   length = std::clamp<std::int64_t>(length, 10, 9999);
   if (o.choice == kScreen) length = std::min<std::int64_t>(length, 80);
-  o.lineLength = length;
+  o.copy.lineLength = length;
   Blanks(row, 2, 78);
   const bool onScreen = o.choice == kScreen && length == 80;
   PrintAt(row, 13,
@@ -329,8 +315,8 @@ void AskRange(OutputOptions& o) {
     if (*bound < 1) *bound = 1;
     if (*bound > count) *bound = count;
   }
-  o.firstLine = first;
-  o.lastLine = last;
+  o.copy.firstLine = first;
+  o.copy.lastLine = last;
   TextColor();
   screen.Locate(screen.Row() - 1, 1);
   Blanks(screen.Row(), 2, 78);
@@ -339,36 +325,40 @@ void AskRange(OutputOptions& o) {
 }
 
 void AskAsciiOptions(OutputOptions& o) {
-  ShellState& s = Shell();
   if (Ask("ADD LINE NUMBERS", 0) == 1) {
-    o.lineNumberMode = Ask("Also to EMPTY LINES", 1, 6) == 1 ? 1 : 2;
+    o.copy.lineNumberMode = Ask("Also to EMPTY LINES", 1, 6) == 1 ? 1 : 2;
   }
-  if (Ask("REPLACE PRINTER CODE with {ASCII CODE #}", 0) == 1) o.codeMode = 2;
+  if (Ask("REPLACE PRINTER CODE with {ASCII CODE #}", 0) == 1) o.copy.codeMode = 2;
   if (o.choice == kScreen) {
-    const bool numbers = o.lineNumberMode != 0;
-    if (o.codeMode == 2) s.callMode = numbers ? 102 : 103;
-    if (o.codeMode != 2 && numbers) s.callMode = 101;
+    const bool numbers = o.copy.lineNumberMode != 0;
+    if (o.copy.codeMode == 2) {
+      o.listing = numbers ? CallMode::kNumberedBracedListing : CallMode::kBracedListing;
+    } else if (numbers) {
+      o.listing = CallMode::kNumberedListing;
+    }
+    o.copy.bracesToBrackets = o.copy.codeMode == 2;
   }
-  if (o.codeMode == 0) {
-    if (Ask("PRINTER CODE as SYMBOL:  EOF ▌, TAB ▀, FF ▄, others °"_cp, 1) == 1) o.codeMode = 1;
-    if (o.codeMode == 0) {
+  if (o.copy.codeMode == 0) {
+    if (Ask("PRINTER CODE as SYMBOL:  EOF ▌, TAB ▀, FF ▄, others °"_cp, 1) == 1)
+      o.copy.codeMode = 1;
+    if (o.copy.codeMode == 0) {
       Screen& screen = TheScreen();
       PrintAt(screen.Row(), 6, "NO OUTPUT of CODE < 32 EXCEPT for <TAB> [Changed to SPACES].");
       screen.NewLine();
     }
   }
   if (Ask("REMOVE SPACES at BEGINNING of LINE", 0) == 1) {
-    o.spaceMode = 1;
-  } else if (o.codeMode == 1 && Ask("DIVIDE WORDS at END of LINE", 0) == 1) {
-    o.spaceMode = 2;
+    o.copy.spaceMode = 1;
+  } else if (o.copy.codeMode == 1 && Ask("DIVIDE WORDS at END of LINE", 0) == 1) {
+    o.copy.spaceMode = 2;
   }
   if (Ask("PUT LENGTH of LINE to 80", 1) == 0) AskLineLength(o);
   if (Ask("OUTPUT only a certain NUMBER of Lines", 0) == 1) {
     AskRange(o);
   } else {
-    o.stopAtEof = Ask("STOP OUTPUT at first <EOF> SIGN [CODE 26]", 1);
-    o.firstLine = 1;
-    o.lastLine = 0;
+    o.copy.stopAtEof = Ask("STOP OUTPUT at first <EOF> SIGN [CODE 26]", 1);
+    o.copy.firstLine = 1;
+    o.copy.lastLine = 0;
   }
 }
 
@@ -391,14 +381,13 @@ void PrintTitleRule(ByteWriter& printer, std::string_view utf8) {
   printer.WriteLine(rule);
 }
 
-void PrintAsciiCopy(const OutputOptions& o, std::int64_t chosenLength) {
+void PrintAsciiCopy(const OutputOptions& o, const ReformatCopyResult& copied) {
   const ShellState& s = Shell();
   TheScreen().ShowCursor(true);
   PrintAt(20, 7, "ADD TITEL to PRINTOUT");
   const bool title = AskYesNo(1) == 1;
-  // The line length the user chose: the reformatting has replaced o.lineLength by a count.
-  if (chosenLength > 80) {
-    PrintAt(12, 23, "MAXIMAL LINE NUMBER has been set to" + ListForm(chosenLength));
+  if (o.copy.lineLength > 80) {
+    PrintAt(12, 23, "MAXIMAL LINE NUMBER has been set to" + ListForm(o.copy.lineLength));
     PrintAt(13, 24, "In Case of Trouble, set it to <80> !");
   }
   HideCursor();
@@ -410,9 +399,10 @@ void PrintAsciiCopy(const OutputOptions& o, std::int64_t chosenLength) {
     PrintTitleRule(*printer, "═");
     printer->WriteLine(indent + "FILE <" + s.sourceName + ">");
     PrintTitleRule(*printer, "─");
-    printer->WriteLine(indent + "LINE #" + ListForm(o.firstLine) + "-" + ListForm(o.lastLine));
-    if (o.codeMode == 2) printer->WriteLine(indent + "CODE <32 in BRACKETS {}");
-    if (o.lineNumberMode != 0) printer->WriteLine(indent + "LINE NUMBERS ADDED!");
+    printer->WriteLine(indent + "LINE #" + ListForm(o.copy.firstLine) + "-" +
+                       ListForm(copied.lastLine));
+    if (o.copy.codeMode == 2) printer->WriteLine(indent + "CODE <32 in BRACKETS {}");
+    if (o.copy.lineNumberMode != 0) printer->WriteLine(indent + "LINE NUMBERS ADDED!");
     PrintTitleRule(*printer, "─");
   }
   SendLinesToPrinter(s.copyName, *printer);
@@ -425,14 +415,12 @@ void PrintAsciiCopy(const OutputOptions& o, std::int64_t chosenLength) {
   PrintAt(24, 31, "OUTPUT to PRINTER done!");
 }
 
-void PutOutAsciiCopy(OutputOptions& o, std::int64_t chosenLength) {
+void PutOutAsciiCopy(const OutputOptions& o, const ReformatCopyResult& copied) {
   const ShellState& s = Shell();
   if (o.choice == kScreen) {
-    std::int64_t one = 1;
-    ViewFile(s.copyName, one, o.lineLength);
-    Shell().callMode = 0;
+    ViewFile(s.copyName, {.lastLine = copied.linesInCopy, .decoration = o.listing});
   } else if (o.choice == kPrinter) {
-    PrintAsciiCopy(o, chosenLength);
+    PrintAsciiCopy(o, copied);
   } else {
     PrintAt(12, 8, "FILE >" + s.copyName + "< created!");
   }
@@ -452,33 +440,29 @@ void RunAscii(OutputOptions& o) {
   }
   AskAsciiOptions(o);
   if (!ConfirmReady()) return;
-  const std::int64_t chosenLength = o.lineLength;
-  ReformatCopy(s.sourceName, s.copyName, o.firstLine, o.lastLine, o.lineLength, o.codeMode,
-               o.stopAtEof, o.spaceMode, o.lineNumberMode);
+  const ReformatCopyResult copied = ReformatCopy(s.sourceName, s.copyName, o.copy);
   TextColor();
   for (int row = 6; row <= 24; ++row) Blanks(row, 1, 80);
   // A range in a file without lines leaves nothing to copy.
-  if (o.firstLine < 1) {
+  if (!copied.ran) {
     ShowNoSuchLines();
   } else {
-    PutOutAsciiCopy(o, chosenLength);
+    PutOutAsciiCopy(o, copied);
   }
   EndFormattedRun(o.choice);
 }
 
 void RunFormatted(int choice) {
   const ShellState& s = Shell();
-  OutputOptions o;
-  o.choice = choice;
-  o.binary = AskBinary();
-  o.codeMode = o.binary ? 1 : 0;
-  o.stopAtEof = o.binary ? 0 : 1;
+  const bool binary = AskBinary();
   Color(s.cBright + s.cBrown, s.cBlack);
-  if (o.binary) {
+  if (binary) {
     PrintAt(2, 22, "OUTPUT of BINARY FILE as ASCII-TEXT");
     RunBinary(choice);
   } else {
     PrintAt(2, 31, "OUTPUT of ASCII FILE");
+    OutputOptions o;
+    o.choice = choice;
     RunAscii(o);
   }
 }
@@ -520,7 +504,6 @@ void FileOutput() {
     }
     throw;
   }
-  Shell().callMode = 0;
 }
 
 }  // namespace qv

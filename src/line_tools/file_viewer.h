@@ -13,6 +13,8 @@
 
 namespace qv {
 
+enum class CallMode;  // the modes operations hand each other (shell/shell_state.h)
+
 // The viewer's window height and width.
 inline constexpr int kViewRows = 21;
 inline constexpr std::size_t kViewWidth = 80;
@@ -76,10 +78,16 @@ std::int64_t CountLines(const std::string& name);
 // Closes all files, then indexes the text lines of the file.
 LineIndex IndexLines(const std::string& name);
 
-// The viewer: shows lines firstLine to lastLine of the file name, 21 at a time, with paging,
-// search and ruler. A lastLine of 0 is first set to the file's line count. The title names the
-// source slot's file. Decoration by callMode: 77 quick listing, 101 to 103 formatted listings.
-void ViewFile(const std::string& name, std::int64_t& firstLine, std::int64_t& lastLine);
+struct ViewOptions {
+  std::int64_t firstLine = 1;
+  std::int64_t lastLine = 0;  // 0: the file's last line
+  // kQuickListing, kNumberedListing, kNumberedBracedListing, kBracedListing; else plain lines.
+  CallMode decoration{};
+};
+
+// The viewer: shows the lines of the range of the file name, 21 at a time, with paging, search
+// and ruler. The title names the source slot's file.
+void ViewFile(const std::string& name, const ViewOptions& options);
 
 // The viewer's message for an empty range: "NO such LINES found in FILE!" and a key.
 void ShowNoSuchLines();

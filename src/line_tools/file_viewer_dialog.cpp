@@ -37,13 +37,15 @@ std::string Repeat(std::string_view utf8, int count) {
 // One run of the viewer: the window, the search state and the file's line index.
 class Viewer {
  public:
-  Viewer(const std::string& name, std::int64_t firstLine, std::int64_t lastLine, LineIndex index)
+  // options holds the range to show, lastLine resolved.
+  Viewer(const std::string& name, const ViewOptions& options, LineIndex index)
       : name_(name),
-        firstLine_(firstLine),
-        lastLine_(lastLine),
+        firstLine_(options.firstLine),
+        lastLine_(options.lastLine),
+        decoration_(options.decoration),
         index_(std::move(index)),
-        top_(firstLine),
-        bottom_(firstLine + kPageStep) {}
+        top_(options.firstLine),
+        bottom_(options.firstLine + kPageStep) {}
 
   void Run() {
     DrawFrame();
@@ -89,11 +91,13 @@ class Viewer {
 
   void DrawLine(int row, std::string line) {
     const ShellState& s = Shell();
-    if (s.callMode > 100) {
+    if (decoration_ == CallMode::kNumberedListing ||
+        decoration_ == CallMode::kNumberedBracedListing ||
+        decoration_ == CallMode::kBracedListing) {
       DrawDecorated(row, line);
       return;
     }
-    if (s.callMode == 77) PrepareViewLine(line);
+    if (decoration_ == CallMode::kQuickListing) PrepareViewLine(line);
     Color(s.cBlack, s.cWhite);
     PrintAt(row, 1, line);
   }
@@ -101,9 +105,10 @@ class Viewer {
   // Line numbers before the number mark on green, text in braces on magenta.
   void DrawDecorated(int row, const std::string& line) {
     const ShellState& s = Shell();
-    const int mode = s.callMode;
+    const bool numbers = decoration_ != CallMode::kBracedListing;
+    const bool braces = decoration_ != CallMode::kNumberedListing;
     std::size_t mark = std::string::npos;
-    if (mode == 101 || mode == 102) {
+    if (numbers) {
       const std::size_t found = line.substr(0, 10).find(static_cast<char>(167));
       mark = found;
     }
@@ -118,7 +123,7 @@ class Viewer {
           Color(s.cBlack, s.cWhite);
           c = ' ';
         }
-      } else if ((mode == 102 || mode == 103) && (c == '{' || (inBraces && c == '}'))) {
+      } else if (braces && (c == '{' || (inBraces && c == '}'))) {
         Color(s.cBrightWhite, s.cMagenta);
         inBraces = c == '{';
         c = ' ';
@@ -289,7 +294,7 @@ class Viewer {
     {
       const auto source = OpenInput(name_, kStreamBufferSize);
       const SearchRequest request{searchText_, again ? foundLine_ + 1 : firstLine_, lastLine_,
-                                  s.callMode == 77};
+                                  decoration_ == CallMode::kQuickListing};
       hit = SearchLines(*source, index_, request);
     }
     CloseAllFiles();
@@ -346,6 +351,7 @@ class Viewer {
   std::string name_;
   std::int64_t firstLine_;
   std::int64_t lastLine_;
+  CallMode decoration_;
   LineIndex index_;
   std::int64_t top_;
   std::int64_t bottom_;
@@ -367,14 +373,15 @@ void ShowNoSuchLines() {
   PressAnyKey("*");
 }
 
-void ViewFile(const std::string& name, std::int64_t& firstLine, std::int64_t& lastLine) {
+void ViewFile(const std::string& name, const ViewOptions& options) {
   LineIndex index = IndexLines(name);
-  if (lastLine == 0) lastLine = index.LineCount();
-  if (lastLine == 0 || lastLine - firstLine + 1 <= 0) {
+  ViewOptions range = options;
+  if (range.lastLine == 0) range.lastLine = index.LineCount();
+  if (range.lastLine == 0 || range.lastLine - range.firstLine + 1 <= 0) {
     ShowNoSuchLines();
     return;
   }
-  Viewer(name, firstLine, lastLine, std::move(index)).Run();
+  Viewer(name, range, std::move(index)).Run();
 }
 
 }  // namespace qv

@@ -518,6 +518,7 @@ ReformatCopyResult RunReformatCopy(const ReformatCopyOptions& options, ByteReade
   formatter.Finish();
   result.linesInCopy = formatter.LinesWritten();
   result.lineEndsRead = counter - 1;
+  result.lastLine = options.lastLine == 0 ? result.lineEndsRead : options.lastLine;
   return result;
 }
 

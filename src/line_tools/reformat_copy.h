@@ -22,7 +22,7 @@ struct ReformatCopyOptions {
   int spaceMode = 0;       // 0 keep, 1 drop leading blanks of output lines, 2 divide words
   int lineNumberMode = 0;  // 0 none, 1 source line numbers, 2 running numbers on non-empty lines
   // Literal braces become square brackets (codeMode 2 in a screen listing, whose viewer colours
-  // the text between braces).
+  // the text between braces: kNumberedBracedListing and kBracedListing).
   bool bracesToBrackets = false;
   std::size_t chunkSize = 1 << 16;  // bytes read at a time
 };
@@ -31,6 +31,7 @@ struct ReformatCopyResult {
   bool ran = false;              // false when firstLine was below 1
   std::int64_t linesInCopy = 0;  // the lines written, the closing line included
   std::int64_t lineEndsRead = 0;
+  std::int64_t lastLine = 0;  // the range's end: options.lastLine, or lineEndsRead for 0
 };
 
 // The number mark that ends a line number written by the copy.
@@ -41,10 +42,8 @@ ReformatCopyResult RunReformatCopy(const ReformatCopyOptions& options, ByteReade
                                    const std::function<void(std::int64_t)>& progress = {});
 
 // The file output's entry: copies source to target with the progress on row 25 and
-// "REFORMATING successful!" at the end. On return lineLength holds the number of lines in the
-// copy and a lastLine of 0 the number of line ends read. The braces rule follows callMode.
-void ReformatCopy(const std::string& source, const std::string& target, std::int64_t& firstLine,
-                  std::int64_t& lastLine, std::int64_t& lineLength, int codeMode, int stopAtEof,
-                  int spaceMode, int lineNumberMode);
+// "REFORMATING successful!" at the end. A firstLine below 1 does nothing (ran stays false).
+ReformatCopyResult ReformatCopy(const std::string& source, const std::string& target,
+                                const ReformatCopyOptions& options);
 
 }  // namespace qv

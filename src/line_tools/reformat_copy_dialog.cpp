@@ -22,10 +22,9 @@ void ShowReformatLine(std::int64_t line) {
 
 }  // namespace
 
-void ReformatCopy(const std::string& source, const std::string& target, std::int64_t& firstLine,
-                  std::int64_t& lastLine, std::int64_t& lineLength, int codeMode, int stopAtEof,
-                  int spaceMode, int lineNumberMode) {
-  if (firstLine < 1) return;
+ReformatCopyResult ReformatCopy(const std::string& source, const std::string& target,
+                                const ReformatCopyOptions& options) {
+  if (options.firstLine < 1) return {};
   const ShellState& s = Shell();
   Color(s.cWhite, s.cBlack);
   Blanks(25, 1, 80);
@@ -33,21 +32,11 @@ void ReformatCopy(const std::string& source, const std::string& target, std::int
   CloseAllFiles();
   const auto in = OpenInput(source, kStreamBufferSize);
   const auto out = OpenOutput(target, kStreamBufferSize);
-  ReformatCopyOptions options;
-  options.firstLine = firstLine;
-  options.lastLine = lastLine;
-  options.lineLength = lineLength;
-  options.codeMode = codeMode;
-  options.stopAtEof = stopAtEof;
-  options.spaceMode = spaceMode;
-  options.lineNumberMode = lineNumberMode;
-  options.bracesToBrackets = s.callMode == 102 || s.callMode == 103;
   const ReformatCopyResult result = RunReformatCopy(options, *in, *out, ShowReformatLine);
   out->Close();
   CloseAllFiles();
   PressAnyKey("REFORMATING successful!");
-  lineLength = result.linesInCopy;
-  if (lastLine == 0) lastLine = result.lineEndsRead;
+  return result;
 }
 
 }  // namespace qv

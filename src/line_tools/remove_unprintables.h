@@ -12,6 +12,8 @@
 
 namespace qv {
 
+enum class CallMode;  // the modes operations hand each other (shell/shell_state.h)
+
 struct RemoveUnprintablesOptions {
   bool listingMode = false;
   // Word mode only.
@@ -32,8 +34,12 @@ std::int64_t RunRemoveUnprintables(const RemoveUnprintablesOptions& options, Byt
                                    ByteWriter& copy,
                                    const std::function<void(std::int64_t)>& progress = {});
 
-// The operation: its dialogue in word mode (callMode 0); with callMode 19 the listing-mode copy
-// of sourceName into copyName for the file output, ending with callMode 99.
+// The operation: its dialogue in word mode.
 void RemoveUnprintables();
+// The removal as another operation runs it: kIdle the dialogue in word mode;
+// kUnprintablesListing the listing-mode copy of sourceName into copyName for the file output,
+// which returns kUnprintablesListed once the copy is written (a missing name writes nothing);
+// any other mode the cancelled message. Returns mode unless the listing copy was written.
+CallMode RemoveUnprintablesFor(CallMode mode);
 
 }  // namespace qv

@@ -92,9 +92,10 @@ void RunWordMode() {
   PressAnyKey("*");
 }
 
-void RunListingMode() {
-  ShellState& s = Shell();
-  if (s.sourceName.empty() || s.copyName.empty()) return;
+// True when the copy is written.
+bool RunListingMode() {
+  const ShellState& s = Shell();
+  if (s.sourceName.empty() || s.copyName.empty()) return false;
   ShowHandling(kListingStatusRow);
   const auto source = OpenInput(s.sourceName, kStreamBufferSize);
   const auto copy = OpenOutput(s.copyName, kStreamBufferSize);
@@ -104,20 +105,23 @@ void RunListingMode() {
   RunRemoveUnprintables(options, *source, *copy, status.Callback());
   copy->Close();
   CloseAllFiles();
-  s.callMode = 99;
+  return true;
 }
 
 }  // namespace
 
-void RemoveUnprintables() {
-  const int mode = Shell().callMode;
-  if (mode == 19) {
-    RunListingMode();
-  } else if (mode == 0) {
+void RemoveUnprintables() { RunWordMode(); }
+
+CallMode RemoveUnprintablesFor(CallMode mode) {
+  if (mode == CallMode::kUnprintablesListing) {
+    return RunListingMode() ? CallMode::kUnprintablesListed : mode;
+  }
+  if (mode == CallMode::kIdle) {
     RunWordMode();
   } else {
     PressAnyKey(":");
   }
+  return mode;
 }
 
 }  // namespace qv

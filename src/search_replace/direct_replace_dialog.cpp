@@ -14,7 +14,6 @@
 namespace qv {
 namespace {
 
-constexpr int kPrePass = 50;
 constexpr int kStatusRow = 19;
 
 char ReadUpperKey() {
@@ -78,19 +77,17 @@ void ReportFlowFailure() {
   screen.Print("<SEARCH and REPLACE> will be carried out WITHOUT FLOW TEXT!");
   s.lastSourceName.clear();
   s.copyName.clear();
-  s.callMode = 0;
 }
 
 // The flow-text pre-pass and its report.
 Start RunPrePass() {
   ShellState& s = Shell();
   Screen& screen = TheScreen();
-  s.callMode = kPrePass;
   LineAt(8, "The ORIGINAL TEXT FILE will FIRST be TRANSFORMED to FLOW TEXT!");
   PressAnyKey("*");
   s.sourceName.clear();
   s.copyName.clear();
-  FlowText();
+  FlowTextPrePass();
   Color(s.textFore, s.textBack);
   int row = screen.Row();
   if (row == 25) {

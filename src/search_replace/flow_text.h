@@ -26,7 +26,10 @@ struct FlowTextOptions {
 std::int64_t RunFlowText(const FlowTextOptions& options, ByteReader& source, ByteWriter& sink,
                          const LineProgress& progress);
 
-// Main-menu choice 3, and the pre-pass of the direct replacement when callMode is 50.
+// Main-menu choice 3.
 void FlowText();
+// The pre-pass of the direct replacement: the defaults taken without asking, then the file
+// dialogs and the run.
+void FlowTextPrePass();
 
 }  // namespace qv

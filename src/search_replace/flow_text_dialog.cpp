@@ -7,8 +7,6 @@
 namespace qv {
 namespace {
 
-constexpr int kPrePass = 50;
-
 // Moves to column col of the next row, leaving an empty row before it when asked.
 void NextLine(int col, bool emptyLineBefore = true) {
   Screen& screen = TheScreen();
@@ -108,11 +106,11 @@ int AskOptions(FlowTextOptions& o) {
 }
 
 // The options, or false after the cancel ending.
-bool ChooseOptions(FlowTextOptions& o) {
+bool ChooseOptions(CallMode mode, FlowTextOptions& o) {
   o.addBlank = 0;  // only asked in some passes; the first pass starts without it
   for (;;) {
     DrawTitle();
-    if (Shell().callMode == kPrePass) break;
+    if (mode == CallMode::kFlowTextPrePass) break;
     TheScreen().Print("ACCEPT DEFAULTS of PROCEDURE");
     if (AskYesNo(1) == 1) break;
     const int answer = AskOptions(o);
@@ -126,11 +124,9 @@ bool ChooseOptions(FlowTextOptions& o) {
   return true;
 }
 
-}  // namespace
-
-void FlowText() {
+void RunDialog(CallMode mode) {
   FlowTextOptions options;
-  if (!ChooseOptions(options)) return;
+  if (!ChooseOptions(mode, options)) return;
   const int statusRow = RunFileDialogs();
   if (statusRow == 0) return;
   ShowHandling(statusRow);
@@ -142,5 +138,11 @@ void FlowText() {
   copy->Close();
   ShowResult(statusRow);
 }
+
+}  // namespace
+
+void FlowText() { RunDialog(CallMode::kIdle); }
+
+void FlowTextPrePass() { RunDialog(CallMode::kFlowTextPrePass); }
 
 }  // namespace qv

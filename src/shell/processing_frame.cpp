@@ -13,7 +13,7 @@ namespace qv {
 void CancelOperation() {
   ShellState& s = Shell();
   s.copyName.clear();
-  s.callMode = 0;
+  s.callMode = CallMode::kIdle;
   PressAnyKey(":");
 }
 

@@ -18,7 +18,7 @@ namespace qv {
 // Returns the status row, or 0 after the cancel ending (CancelOperation) has run.
 int RunFileDialogs();
 
-// The cancel ending: copyName emptied, callMode 0, "Process CANCELLED *** Push Key ", a key.
+// The cancel ending: copyName emptied, callMode kIdle, "Process CANCELLED *** Push Key ", a key.
 void CancelOperation();
 
 // Blanks the status row and prints "FILE <sourceName> is handled ..." at column 9.

@@ -7,6 +7,23 @@
 
 namespace qv {
 
+// The status word of the running operation and the modes one operation hands another. callMode
+// keeps only what outlives a call: kIdle between operations, and kRemoveUnprintablesNext, with
+// which the text manipulations ask Menu II to run the removal of unprintable characters. The
+// other values travel as parameters and results.
+enum class CallMode {
+  kIdle = 0,
+  kQuitCancelled = 1,  // the closing screen's answer to "Q"
+  kRemoveUnprintablesNext = 17,
+  kUnprintablesListing = 19,     // the removal writes the listing-mode copy for the file output
+  kFlowTextPrePass = 50,         // flow text with its defaults, before the direct replacement
+  kQuickListing = 77,            // the viewer passes every line through PrepareViewLine
+  kUnprintablesListed = 99,      // the listing-mode copy is written
+  kNumberedListing = 101,        // formatted listings: line numbers,
+  kNumberedBracedListing = 102,  // line numbers and codes in braces,
+  kBracedListing = 103,          // codes in braces
+};
+
 struct ShellState {
   int colorMode = 1;
   int textFore = 15;
@@ -15,7 +32,7 @@ struct ShellState {
   int warnBack = 0;
   int soundOn = 1;
   int errorCount = 0;
-  int callMode = 0;
+  CallMode callMode = CallMode::kIdle;
 
   std::string sourceName;
   std::string copyName;

@@ -73,7 +73,7 @@ TEST_F(FileOutputRun, TheFastMethodListsAnyFile) {
   EXPECT_EQ(Text(1, 33, 15), " FILE <IN.TXT> ");
   EXPECT_EQ(Text(2, 1, 13), "Hello   World");
   EXPECT_EQ(Output("<Space>kIN.TXT<CR><F1>k"), "return");
-  EXPECT_EQ(Shell().callMode, 0);
+  EXPECT_EQ(Shell().callMode, CallMode::kIdle);
 }
 
 TEST_F(FileOutputRun, HelpAndDocumentationComeFromHereOrFromTheInstallation) {
@@ -203,7 +203,7 @@ TEST_F(FileOutputRun, ListsAFormattedCopyOnTheScreen) {
   EXPECT_EQ(Text(2, 1, 13), "1 Hello World");
   EXPECT_EQ(Back(2, 1), 2);
   EXPECT_EQ(Text(3, 1, 2), "2 ");
-  EXPECT_EQ(Shell().callMode, 101);
+  EXPECT_EQ(Shell().callMode, CallMode::kIdle);  // the decoration went to the viewer
   EXPECT_EQ(Output(keys + "<F1>k"), "return");
   EXPECT_FALSE(WorkFilesLeft());
   EXPECT_EQ(Shell().copyName, "");
@@ -218,7 +218,7 @@ TEST_F(FileOutputRun, QuitsAtTheReadyPromptWithoutWriting) {
             "return");
   EXPECT_EQ(Printer(), "");
   EXPECT_FALSE(Exists("TEMPFILE.~A~"));
-  EXPECT_EQ(Shell().callMode, 0);
+  EXPECT_EQ(Shell().callMode, CallMode::kIdle);
 }
 
 TEST_F(FileOutputRun, FindsNoLinesInARangeOfAnEmptyFile) {

@@ -31,16 +31,13 @@ std::string NumberedLines(int count) {
 class FileViewer : public Scenario {
  protected:
   // Views name (shown under the title of the source slot) with the keys; returns the ending.
-  std::string View(const std::string& name, const std::string& keys, int callMode = 0,
-                   std::int64_t first = 1, std::int64_t last = 0) {
+  std::string View(const std::string& name, const std::string& keys,
+                   CallMode decoration = CallMode::kIdle, std::int64_t first = 1,
+                   std::int64_t last = 0) {
     Shell().sourceName = name;
-    Shell().callMode = callMode;
     Keys(keys);
-    return RunProcedure([&] {
-      std::int64_t firstLine = first;
-      std::int64_t lastLine = last;
-      ViewFile(name, firstLine, lastLine);
-    });
+    return RunProcedure(
+        [&] { ViewFile(name, {.firstLine = first, .lastLine = last, .decoration = decoration}); });
   }
 };
 
@@ -219,7 +216,7 @@ TEST_F(FileViewer, LaysTheRulerOverTheText) {
 
 TEST_F(FileViewer, DecoratesFormattedListings) {
   Given("F.TXT", Bytes("12ºtext {12} x\r\n   cont\r\n"));
-  EXPECT_EQ(View("F.TXT", "", 102), "end of keys");
+  EXPECT_EQ(View("F.TXT", "", CallMode::kNumberedBracedListing), "end of keys");
   EXPECT_EQ(Text(2, 1, 14), "12 text  12  x");
   struct Place {
     int col, fore, back;
@@ -237,10 +234,10 @@ TEST_F(FileViewer, DecoratesFormattedListings) {
     EXPECT_EQ(Back(2, p.col), p.back);
   }
   EXPECT_EQ(Back(3, 1), 7);
-  EXPECT_EQ(View("F.TXT", "", 101), "end of keys");
+  EXPECT_EQ(View("F.TXT", "", CallMode::kNumberedListing), "end of keys");
   EXPECT_EQ(Text(2, 1, 14), "12 text {12} x");
   EXPECT_EQ(Back(2, 1), 2);
-  EXPECT_EQ(View("F.TXT", "", 103), "end of keys");
+  EXPECT_EQ(View("F.TXT", "", CallMode::kBracedListing), "end of keys");
   EXPECT_EQ(Text(2, 1, 14), "12ºtext  12  x");
   EXPECT_EQ(Back(2, 1), 7);
 }
@@ -250,12 +247,12 @@ TEST_F(FileViewer, PreparesTheQuickListing) {
         "\tab\x0c"
         "\r\n" +
             std::string(200, 'w') + "\r\n\tx\r\n");
-  EXPECT_EQ(View("Q.TXT", "", 77), "end of keys");
+  EXPECT_EQ(View("Q.TXT", "", CallMode::kQuickListing), "end of keys");
   EXPECT_EQ(Text(2, 1, 11), "        ab▄");
   EXPECT_EQ(Row(3), std::string(80, 'w'));
-  EXPECT_EQ(View("Q.TXT", "<F3>  x<CR>", 77), "end of keys");
+  EXPECT_EQ(View("Q.TXT", "<F3>  x<CR>", CallMode::kQuickListing), "end of keys");
   EXPECT_EQ(Text(24, 1, 15), "FOUND :   >  x<");
-  EXPECT_EQ(View("Q.TXT", "", 0), "end of keys");
+  EXPECT_EQ(View("Q.TXT", "", CallMode::kIdle), "end of keys");
   EXPECT_EQ(Text(2, 1, 4), "○ab♀");
 }
 
@@ -263,11 +260,7 @@ TEST_F(FileViewer, NamesTheSourceSlotInTheTitle) {
   Given("TEMPFILE.~A~", "x\r\n");
   Shell().sourceName = "REPORT.TXT";
   Keys("");
-  EXPECT_EQ(RunProcedure([] {
-              std::int64_t first = 1;
-              std::int64_t last = 1;
-              ViewFile("TEMPFILE.~A~", first, last);
-            }),
+  EXPECT_EQ(RunProcedure([] { ViewFile("TEMPFILE.~A~", {.firstLine = 1, .lastLine = 1}); }),
             "end of keys");
   EXPECT_EQ(Text(1, 31, 19), " FILE <REPORT.TXT> ");
 }
@@ -278,9 +271,9 @@ TEST_F(FileViewer, FindsNoLinesInAnEmptyFileOrRange) {
   EXPECT_EQ(View("EMPTY.TXT", ""), "end of keys");
   EXPECT_EQ(Text(24, 27, 28), "NO such LINES found in FILE!");
   EXPECT_EQ(Text(25, 34, 14), "PRESS any KEY ");
-  EXPECT_EQ(View("ONE.TXT", "", 0, 5, 3), "end of keys");
+  EXPECT_EQ(View("ONE.TXT", "", CallMode::kIdle, 5, 3), "end of keys");
   EXPECT_EQ(Text(24, 27, 28), "NO such LINES found in FILE!");
-  EXPECT_EQ(View("ONE.TXT", "k", 0, 5, 3), "return");
+  EXPECT_EQ(View("ONE.TXT", "k", CallMode::kIdle, 5, 3), "return");
 }
 
 }  // namespace

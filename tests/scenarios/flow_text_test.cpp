@@ -114,11 +114,10 @@ TEST_F(FlowTextRun, QuitAtTheLastQuestionCancels) {
 
 TEST_F(FlowTextRun, PrePassAsksNoOptions) {
   Given("IN.TXT", kParagraph);
-  Shell().callMode = 50;
   Keys(std::string(kFiles) + "k");
-  EXPECT_EQ(RunProcedure(FlowText), "return");
+  EXPECT_EQ(RunProcedure(FlowTextPrePass), "return");
   EXPECT_EQ(File("OUT.ASC"), "a longwinded text for East-West talks \r\n\r\n\x1a");
-  EXPECT_EQ(Shell().callMode, 50);
+  EXPECT_EQ(Shell().callMode, CallMode::kIdle);
 }
 
 TEST_F(FlowTextRun, ANumberAbove32767IsAnOverflow) {

@@ -69,16 +69,18 @@ TEST_F(RemoveUnprintablesRun, ConfirmationQuitsOrCancels) {
 
 TEST_F(RemoveUnprintablesRun, ListingModeNeedsBothNames) {
   Given("IN.TXT", std::string("A\0\0\0\0\0B", 7));
-  Shell().callMode = 19;
+  CallMode answer = CallMode::kIdle;
+  const auto forListing = [&answer] {
+    answer = RemoveUnprintablesFor(CallMode::kUnprintablesListing);
+  };
   Shell().sourceName = "IN.TXT";
-  EXPECT_EQ(RunProcedure(RemoveUnprintables), "return");
-  EXPECT_EQ(Shell().callMode, 19);
+  EXPECT_EQ(RunProcedure(forListing), "return");
+  EXPECT_EQ(answer, CallMode::kUnprintablesListing);
   Shell().copyName = "OUT.TXT";
-  EXPECT_EQ(RunProcedure(RemoveUnprintables), "return");
-  EXPECT_EQ(Shell().callMode, 99);
+  EXPECT_EQ(RunProcedure(forListing), "return");
+  EXPECT_EQ(answer, CallMode::kUnprintablesListed);
   EXPECT_EQ(File("OUT.TXT"), "A _ B\r\n");
-  Shell().callMode = 5;
-  EXPECT_EQ(RunProcedure(RemoveUnprintables), "end of keys");
+  EXPECT_EQ(RunProcedure([] { RemoveUnprintablesFor(CallMode::kQuickListing); }), "end of keys");
   EXPECT_EQ(Text(25, 25, 31), "Process CANCELLED *** Push Key ");
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/main_menu.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
@@ -14,7 +15,6 @@
 #include "platform/headless_front_end.h"
 #include "platform/keys.h"
 #include "platform/streams.h"
-#include "shell/main_menu.h"
 #include "shell/shell_state.h"
 
 namespace qv::testing {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "shell/shell_state.h"
+
 namespace qv {
 
 struct StartOptions {
@@ -15,7 +17,8 @@ struct StartOptions {
 [[noreturn]] void RunProgram(const StartOptions& options);
 
 void ShowBanner();
-void ClosingScreen();
+// kQuitCancelled when the user cancels quitting with "Q", else kIdle.
+CallMode ClosingScreen();
 [[noreturn]] void Terminate();
 
 }  // namespace qv

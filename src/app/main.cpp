@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/main_menu.h"
 #include "platform/console.h"
 #include "platform/headless_front_end.h"
 #include "platform/keys.h"
 #include "platform/terminal_front_end.h"
-#include "shell/main_menu.h"
 
 namespace {
 

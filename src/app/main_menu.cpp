@@ -1,8 +1,10 @@
-#include "shell/main_menu.h"
+#include "app/main_menu.h"
 
 #include <algorithm>
 #include <new>
 
+#include "app/menu.h"
+#include "app/sub_menus.h"
 #include "line_tools/file_output.h"
 #include "platform/console.h"
 #include "platform/errors.h"
@@ -12,17 +14,22 @@
 #include "search_replace/flow_text.h"
 #include "search_replace/list_replace.h"
 #include "shell/error_handler.h"
-#include "shell/menu.h"
 #include "shell/screen_routines.h"
-#include "shell/sub_menus.h"
 #include "word_lists/word_list.h"
 
 namespace qv {
 namespace {
 
+void QuitUnlessCancelled();
+
 constexpr MenuEntry kMainMenu[] = {
-    {'1', SearchReplaceMenu}, {'2', CreateWordList}, {'3', FlowText},
-    {'4', FileOutput},        {'7', MenuII},         {'8', UtilitiesMenu},
+    {'1', SearchReplaceMenu, 6, "   SEARCH + REPLACE using DIRECT INPUT or SEARCH-LIST    "},
+    {'2', CreateWordList, 8, "   WORD LIST: CREATE / SORT / OUTPUT with MANY OPTIONS   "},
+    {'3', FlowText, 10, "   TRANSFORM any ASCII TEXT to FLOW TEXT automatically   "},
+    {'4', FileOutput, 12, "   OUTPUT of HELP or FILES to SCREEN / FILE / PRINTER    "},
+    {'7', MenuII, 15, " MENU II: DATA-MANIPULATION  (CODE/TEXT/LINE/FILE, etc.) "},
+    {'8', UtilitiesMenu, 17, " UTILITIES: Colour/Sound/ASCII-CODE/SPACE/DATABANK-TOOLS "},
+    {'9', QuitUnlessCancelled, 19, ""},
 };
 
 enum class Entry { kAfterError, kAfterEsc };
@@ -68,22 +75,16 @@ void DrawMainMenu() {
   }
   PrintAt(3, 11, "        MAIN MENU :     <QUAR-VELO>      TOOLS         ");
   Color(s.cBrightWhite, s.cBlue);
-  PrintAt(6, 10, "   SEARCH + REPLACE using DIRECT INPUT or SEARCH-LIST    ");
-  PrintAt(8, 10, "   WORD LIST: CREATE / SORT / OUTPUT with MANY OPTIONS   ");
-  PrintAt(10, 10, "   TRANSFORM any ASCII TEXT to FLOW TEXT automatically   ");
-  PrintAt(12, 10, "   OUTPUT of HELP or FILES to SCREEN / FILE / PRINTER    ");
+  PrintLabels(kMainMenu, '1', '4', 10);
   Color(s.cBrightWhite, s.cMagenta == 7 ? s.cBlack : s.cMagenta);
-  PrintAt(15, 10, " MENU II: DATA-MANIPULATION  (CODE/TEXT/LINE/FILE, etc.) ");
-  PrintAt(17, 10, " UTILITIES: Colour/Sound/ASCII-CODE/SPACE/DATABANK-TOOLS ");
+  PrintLabels(kMainMenu, '7', '8', 10);
   Blanks(19, 10, 57);
   PrintAt(19, 31, "QUIT <QUAR-VELO>");
   Color(s.cBrightWhite, s.cBlack);
   Blanks(22, 10, 50);
   PrintAt(22, 49, " Choice ( 1 - 9 ) ");
   screen.NewLine();
-  constexpr std::pair<int, char> kDigits[] = {{6, '1'},  {8, '2'},  {10, '3'}, {12, '4'},
-                                              {15, '7'}, {17, '8'}, {19, '9'}};
-  for (const auto& [row, digit] : kDigits) PrintAt(row, 69, std::string(1, digit));
+  PrintKeys(kMainMenu, 69);
   PrintAt(22, 69, " ");
   screen.Locate(22, 69);
   BlockCursor();
@@ -92,17 +93,16 @@ void DrawMainMenu() {
 // Draws the menu and runs choices until one ends the program.
 [[noreturn]] void RunMenuLoop() {
   for (;;) {
-    Shell().callMode = 0;
+    Shell().callMode = CallMode::kIdle;
     DrawMainMenu();
     const char choice = ReadMenuChoice(1);
-    if (choice == '9') {
-      RisingTone();
-      ClosingScreen();
-      if (Shell().callMode == 0) Terminate();
-      continue;
-    }
     if (const Operation action = ActionFor(kMainMenu, choice)) action();
   }
+}
+
+void QuitUnlessCancelled() {
+  RisingTone();
+  if (ClosingScreen() == CallMode::kIdle) Terminate();
 }
 
 // Runs body; Esc and run-time errors (the error shown and acknowledged first) give the entry
@@ -137,7 +137,7 @@ void EnterMainMenu(Entry entry) {
     s.wordListName.clear();
     s.lastSourceName.clear();
   }
-  s.callMode = 0;
+  s.callMode = CallMode::kIdle;
   Color(s.cWhite, s.cBlack);
   TheScreen().Clear();
   RunMenuLoop();
@@ -148,14 +148,6 @@ void EnterMainMenu(Entry entry) {
 }
 
 }  // namespace
-
-char ReadMenuChoice(int tones) {
-  for (;;) {
-    const Key key = ReadKey();
-    if (!key.extended && key.code >= '1' && key.code <= '9') return static_cast<char>(key.code);
-    for (int i = 0; i < tones; ++i) FallingTone();
-  }
-}
 
 void ShowBanner() {
   ShellState& s = Shell();
@@ -173,7 +165,7 @@ void ShowBanner() {
   PrintAt(21, 30, "Continue with any Key");
 }
 
-void ClosingScreen() {
+CallMode ClosingScreen() {
   ShellState& s = Shell();
   Screen& screen = TheScreen();
   screen.Clear();
@@ -205,7 +197,8 @@ void ClosingScreen() {
   Color(s.cBrightWhite, s.cBlue);
   PrintAt(25, 25, "ANY other KEY to QUIT <QUAR-VELO>");
   const Key key = ReadKey();
-  if (!key.extended && UpperChar(static_cast<char>(key.code)) == 'Q') s.callMode = 1;
+  const bool cancelled = !key.extended && UpperChar(static_cast<char>(key.code)) == 'Q';
+  return cancelled ? CallMode::kQuitCancelled : CallMode::kIdle;
 }
 
 void Terminate() {

@@ -1,8 +1,9 @@
-#include "shell/sub_menus.h"
+#include "app/sub_menus.h"
 
+#include "app/menu.h"
+#include "line_tools/remove_unprintables.h"
 #include "platform/console.h"
 #include "platform/streams.h"
-#include "shell/menu.h"
 #include "shell/screen_routines.h"
 
 namespace qv {
@@ -12,32 +13,37 @@ namespace {
 void TextManipulationsThenUnprintables();
 
 constexpr MenuEntry kMenuII[] = {
-    {'1', TextManipulationsThenUnprintables},
-    {'2', nullptr},  // LineManipulations
-    {'3', nullptr},  // CodeSearchReplace
-    {'4', nullptr},  // ReplacePrinterCodes
-    {'5', nullptr},  // SplitSpliceFiles
+    {'1', TextManipulationsThenUnprintables, 6,
+     " TEXT MANIPULATIONS: CASE /PUNCTUATION /BRACKETS /PATCH   "},
+    {'2', nullptr, 8, " LINE MANIPULATIONS: TEXT /MARKER /SPACE /LENGTH /TABLE   "},
+    {'3', nullptr, 10, " SEARCH + REPLACE CODE SIGNS / NUMBERING at SITE of MARK  "},
+    {'4', nullptr, 12, " REPLACE or ELIMINATE PRINTER CODE SIGNS [CODE < 32]      "},
+    {'5', nullptr, 14, " SPLICE or SPLIT and REUNITE FILES or DIVIDE using MARKER "},
+    {'8', UtilitiesMenu, 17, " UTILITIES: Sound/Colour/ASCII-CODES/<SPACE>/DATA TOOLS   "},
+    {'9', nullptr, 19, ""},
 };
 
+// "7" and "9" lead back: to Menu II and to the main menu.
 constexpr MenuEntry kUtilities[] = {
-    {'1', nullptr},  // SpacesToTabs
-    {'2', nullptr},  // SortTextLines
-    {'3', nullptr},  // DataBankTools
-    {'4', nullptr},  // AsciiCodeTools
-    {'5', nullptr},  // ChoosePalette
-    {'6', ToggleSound},
+    {'1', nullptr, 5, "  TRANSFORM <SPACE> to <TAB> / Automatic ASCII FILE COMPRESSION  "},
+    {'2', nullptr, 7, "  SORT any ASCII FILE:  LINE by LINE ± CASE MATCHING, etc. ....  "},
+    {'3', nullptr, 9, "  DATABANK TOOLS: Change Data Structure (Fixed/Variable Length)  "},
+    {'4', nullptr, 11, "  OUTPUT of ASCII CODES/COUNT NUMBER of ASCII-CODES in any File  "},
+    {'5', nullptr, 13, "Choice of COLOUR PALETTE"},
+    {'6', ToggleSound, 15, ""},
+    {'7', MenuII, 18, "MENU II: CODE/TEXT/LINE/DATA-Manipulations"},
+    {'9', RisingTone, 20, "Back to MAIN MENU of <QUAR-VELO> TOOLS"},
 };
 
-// The operations behind Menu II "1" and the removal it can ask for.
+// The operation behind Menu II "1"; it can ask for the removal of unprintable characters.
 constexpr Operation kTextManipulations = nullptr;
-constexpr Operation kRemoveUnprintables = nullptr;
 
 void TextManipulationsThenUnprintables() {
   if (kTextManipulations == nullptr) return;
   kTextManipulations();
-  if (Shell().callMode == 17 && kRemoveUnprintables != nullptr) {
-    Shell().callMode = 0;
-    kRemoveUnprintables();
+  if (Shell().callMode == CallMode::kRemoveUnprintablesNext) {
+    Shell().callMode = CallMode::kIdle;
+    RemoveUnprintables();
   }
 }
 
@@ -59,22 +65,16 @@ void DrawMenuII() {
   Color(s.cBrightWhite, s.cRed == 7 ? s.cBlack : s.cRed);
   PrintAt(3, 11, "       *****  MENU II:  >QUAR-VELO<  TOOLS  *****       ");
   Color(s.cBrightWhite, s.cBlue);
-  PrintAt(6, 10, " TEXT MANIPULATIONS: CASE /PUNCTUATION /BRACKETS /PATCH   ");
-  PrintAt(8, 10, " LINE MANIPULATIONS: TEXT /MARKER /SPACE /LENGTH /TABLE   ");
-  PrintAt(10, 10, " SEARCH + REPLACE CODE SIGNS / NUMBERING at SITE of MARK  ");
-  PrintAt(12, 10, " REPLACE or ELIMINATE PRINTER CODE SIGNS [CODE < 32]      ");
-  PrintAt(14, 10, " SPLICE or SPLIT and REUNITE FILES or DIVIDE using MARKER ");
+  PrintLabels(kMenuII, '1', '5', 10);
   Color(s.cBrightWhite, s.cMagenta == 7 ? s.cBlack : s.cMagenta);
-  PrintAt(17, 10, " UTILITIES: Sound/Colour/ASCII-CODES/<SPACE>/DATA TOOLS   ");
+  PrintLabels(kMenuII, '8', '8', 10);
   Blanks(19, 10, 58);
   PrintAt(19, 24, "Back to MAIN MENU of <QUAR-VELO>");
   Color(s.cBrightWhite, s.cBlack);
   Blanks(22, 10, 58);
   PrintAt(22, 52, "INPUT (1 - 9) :");
   screen.NewLine();
-  constexpr std::pair<int, char> kDigits[] = {{6, '1'},  {8, '2'},  {10, '3'}, {12, '4'},
-                                              {14, '5'}, {17, '8'}, {19, '9'}};
-  for (const auto& [row, digit] : kDigits) PrintAt(row, 70, std::string(1, digit));
+  PrintKeys(kMenuII, 70);
   PrintAt(22, 70, " ");
   screen.Locate(22, 70);
   BlockCursor();
@@ -95,21 +95,15 @@ void DrawUtilitiesMenu() {
   DrawCenteredBox(1, 24, 80);
   DrawFrameDivider(3);
   Color(s.cBlack, s.cWhite);
-  PrintAt(5, 4, "  TRANSFORM <SPACE> to <TAB> / Automatic ASCII FILE COMPRESSION  ");
-  PrintAt(7, 4, "  SORT any ASCII FILE:  LINE by LINE ± CASE MATCHING, etc. ....  "_cp);
-  PrintAt(9, 4, "  DATABANK TOOLS: Change Data Structure (Fixed/Variable Length)  ");
-  PrintAt(11, 4, "  OUTPUT of ASCII CODES/COUNT NUMBER of ASCII-CODES in any File  ");
+  PrintLabels(kUtilities, '1', '4', 4);
   Color(s.cWhite, s.cBlue);
-  PrintAt(13, 5, "Choice of COLOUR PALETTE");
+  PrintLabels(kUtilities, '5', '5', 5);
   PrintAt(15, 5, soundLine);
   screen.NewLine();
   Color(s.cBrightWhite, screen.Back());
-  PrintAt(18, 5, "MENU II: CODE/TEXT/LINE/DATA-Manipulations");
-  PrintAt(20, 5, "Back to MAIN MENU of <QUAR-VELO> TOOLS");
+  PrintLabels(kUtilities, '7', '9', 5);
   Color(screen.Fore(), s.cBlack);
-  constexpr std::pair<int, char> kDigits[] = {{5, '1'},  {7, '2'},  {9, '3'},  {11, '4'},
-                                              {13, '5'}, {15, '6'}, {18, '7'}, {20, '9'}};
-  for (const auto& [row, digit] : kDigits) PrintAt(row, 72, std::string(1, digit));
+  PrintKeys(kUtilities, 72);
   Blanks(22, 5, 60);
   PrintAt(22, 52, "INPUT  (1 - 9) : ");
   screen.Locate(22, 72);
@@ -122,12 +116,8 @@ void MenuII() {
   for (;;) {
     DrawMenuII();
     const char choice = ReadMenuChoice(1);
-    if (choice == '9') return;
-    if (choice == '8') {
-      UtilitiesMenu();
-      return;
-    }
     if (const Operation action = ActionFor(kMenuII, choice)) action();
+    if (choice == '8' || choice == '9') return;
     TheScreen().SetViewport(1, 25);
     TheScreen().Clear();
   }
@@ -137,15 +127,8 @@ void UtilitiesMenu() {
   for (;;) {
     DrawUtilitiesMenu();
     const char choice = ReadMenuChoice(2);
-    if (choice == '9') {
-      RisingTone();
-      return;
-    }
-    if (choice == '7') {
-      MenuII();
-      return;
-    }
     if (const Operation action = ActionFor(kUtilities, choice)) action();
+    if (choice == '7' || choice == '9') return;
   }
 }
 
