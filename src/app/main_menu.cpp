@@ -50,7 +50,7 @@ std::string CommandLineAsRead(std::string_view tail) {
 void DrawShadedBackground(int frameFore) {
   ShellState& s = Shell();
   Color(s.cGreen, s.cBlack);
-  FillRows(1, 24, static_cast<char>(176));
+  FillRows(1, 24, Glyph("░"));
   Color(frameFore, s.cBlack);
   DrawCenteredBox(1, 24, 80);
 }
@@ -64,8 +64,8 @@ void DrawMainMenu() {
   screen.Clear();
   DrawShadedBackground(s.cBright + s.cBrown);
   PrintAt(1, 34, " Version 6.1 ");
-  PrintAt(4, 10, std::string(57, static_cast<char>(223)));
-  PrintAt(2, 10, std::string(57, static_cast<char>(220)));
+  PrintAt(4, 10, std::string(57, Glyph("▀")));
+  PrintAt(2, 10, std::string(57, Glyph("▄")));
   PrintAt(3, 10, "█"_cp);
   PrintAt(3, 66, "█"_cp);
   if (s.cCyan == 0) {
@@ -170,14 +170,14 @@ CallMode ClosingScreen() {
   Screen& screen = TheScreen();
   screen.Clear();
   Color(s.cGreen, s.cBlack);
-  FillRows(1, 24, static_cast<char>(176));
+  FillRows(1, 24, Glyph("░"));
   Color(s.cBright + s.cBrown, s.cBlack);
   HideCursor();
   PrintAt(4, 34, "<QUAR-VELO>");
   screen.Locate(6, 12);
   screen.PrintLine("\"SWISS ARMY KNIFE for (ASCII TEXT) FILE MANIPULATIONS\"");
   if (s.errorCount == 0 && !s.sourceName.empty()) {
-    const int col = std::max(2, 40 - (static_cast<int>(s.sourceName.size()) + 26) / 2);
+    const int col = CenteredColumn(s.sourceName.size() + 26, 2);
     PrintAt(10, col, "FILE >");
     Color(s.cBlack, s.cWhite);
     screen.Print(s.sourceName);
@@ -207,7 +207,7 @@ void Terminate() {
   CloseAllFiles();
   DrawCenteredBox(3, 22, 72);
   Color(s.cGreen, s.cBlack);
-  PrintAt(21, 6, std::string(70, static_cast<char>(176)));
+  PrintAt(21, 6, std::string(70, Glyph("░")));
   Color(7, 0);
   HideCursor();
   Blanks(25, 1, 80);

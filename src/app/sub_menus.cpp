@@ -56,9 +56,9 @@ void DrawMenuII() {
   Color(s.cMagenta, s.cGreen);
   FillRows(1, 24, ' ');
   DrawCenteredBox(1, 24, 80);
-  PrintAt(2, 10, std::string(58, static_cast<char>(220)));
+  PrintAt(2, 10, std::string(58, Glyph("▄")));
   screen.NewLine();
-  PrintAt(4, 10, std::string(58, static_cast<char>(223)));
+  PrintAt(4, 10, std::string(58, Glyph("▀")));
   screen.NewLine();
   PrintAt(3, 10, "█"_cp);
   PrintAt(3, 67, "█"_cp);

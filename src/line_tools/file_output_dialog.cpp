@@ -58,7 +58,7 @@ void DrawMenu() {
   TheScreen().Clear();
   CloseAllFiles();
   Color(s.cWhite, s.cBlack);
-  FillRows(1, 12, static_cast<char>(176), 5, 70);
+  FillRows(1, 12, Glyph("░"), 5, 70);
   Color(s.cBrightWhite, s.cBlack);
   PrintAt(2, 34, "FILE OUTPUT");
   GreenColor();
@@ -146,14 +146,6 @@ bool AskBinary() {
   const bool binary = key.IsPlain('B') || key.IsPlain('b');
   TheScreen().Print(binary ? "B" : "A");
   return binary;
-}
-
-// A question at the given column of the current row, answered with AskYesNo.
-int Ask(std::string_view question, int mode, int col = 4) {
-  Screen& screen = TheScreen();
-  screen.Locate(screen.Row(), col);
-  screen.Print(question);
-  return AskYesNo(mode);
 }
 
 // Deletes this run's work files and empties the slots that named them.
@@ -301,7 +293,7 @@ void AskRange(OutputOptions& o) {
   RangeLine(27, "...... PLEASE, WAIT .......");
   const std::int64_t count = CountLines(s.sourceName);
   screen.Locate(countRow, 1);
-  const int col = std::max(1, 40 - (static_cast<int>(s.sourceName.size()) + 22) / 2);
+  const int col = CenteredColumn(s.sourceName.size() + 22);
   RangeLine(col, "LINES in FILE <" + s.sourceName + "> :" + ListForm(count));
   screen.NewLine();
   screen.NewLine();
@@ -325,10 +317,10 @@ void AskRange(OutputOptions& o) {
 }
 
 void AskAsciiOptions(OutputOptions& o) {
-  if (Ask("ADD LINE NUMBERS", 0) == 1) {
-    o.copy.lineNumberMode = Ask("Also to EMPTY LINES", 1, 6) == 1 ? 1 : 2;
+  if (AskAt(4, "ADD LINE NUMBERS", 0) == 1) {
+    o.copy.lineNumberMode = AskAt(6, "Also to EMPTY LINES", 1) == 1 ? 1 : 2;
   }
-  if (Ask("REPLACE PRINTER CODE with {ASCII CODE #}", 0) == 1) o.copy.codeMode = 2;
+  if (AskAt(4, "REPLACE PRINTER CODE with {ASCII CODE #}", 0) == 1) o.copy.codeMode = 2;
   if (o.choice == kScreen) {
     const bool numbers = o.copy.lineNumberMode != 0;
     if (o.copy.codeMode == 2) {
@@ -339,7 +331,7 @@ void AskAsciiOptions(OutputOptions& o) {
     o.copy.bracesToBrackets = o.copy.codeMode == 2;
   }
   if (o.copy.codeMode == 0) {
-    if (Ask("PRINTER CODE as SYMBOL:  EOF ▌, TAB ▀, FF ▄, others °"_cp, 1) == 1)
+    if (AskAt(4, "PRINTER CODE as SYMBOL:  EOF ▌, TAB ▀, FF ▄, others °"_cp, 1) == 1)
       o.copy.codeMode = 1;
     if (o.copy.codeMode == 0) {
       Screen& screen = TheScreen();
@@ -347,16 +339,16 @@ void AskAsciiOptions(OutputOptions& o) {
       screen.NewLine();
     }
   }
-  if (Ask("REMOVE SPACES at BEGINNING of LINE", 0) == 1) {
+  if (AskAt(4, "REMOVE SPACES at BEGINNING of LINE", 0) == 1) {
     o.copy.spaceMode = 1;
-  } else if (o.copy.codeMode == 1 && Ask("DIVIDE WORDS at END of LINE", 0) == 1) {
+  } else if (o.copy.codeMode == 1 && AskAt(4, "DIVIDE WORDS at END of LINE", 0) == 1) {
     o.copy.spaceMode = 2;
   }
-  if (Ask("PUT LENGTH of LINE to 80", 1) == 0) AskLineLength(o);
-  if (Ask("OUTPUT only a certain NUMBER of Lines", 0) == 1) {
+  if (AskAt(4, "PUT LENGTH of LINE to 80", 1) == 0) AskLineLength(o);
+  if (AskAt(4, "OUTPUT only a certain NUMBER of Lines", 0) == 1) {
     AskRange(o);
   } else {
-    o.copy.stopAtEof = Ask("STOP OUTPUT at first <EOF> SIGN [CODE 26]", 1);
+    o.copy.stopAtEof = AskAt(4, "STOP OUTPUT at first <EOF> SIGN [CODE 26]", 1);
     o.copy.firstLine = 1;
     o.copy.lastLine = 0;
   }
@@ -368,8 +360,7 @@ bool ConfirmReady() {
   Color(s.cBright + s.cBrown, s.cBlack);
   Blanks(24, 1, 80);
   HideCursor();
-  const int col = std::max(1, 40 - (static_cast<int>(s.sourceName.size()) + 14) / 2);
-  PrintAt(24, col, "FILE <" + s.sourceName + "> READY!");
+  PrintCentered(24, "FILE <" + s.sourceName + "> READY!");
   PressAnyKey("PUSH any KEY *** >Q< to QUIT ");
   const Key key = ReadKey();
   return !(key.IsPlain('Q') || key.IsPlain('q'));

@@ -4,11 +4,13 @@
 // end, and the first code 26 (or the physical end) ends the text. Reader errors pass through.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/streams.h"
 
 namespace qv {
@@ -18,6 +20,18 @@ enum class CallMode;  // the modes operations hand each other (shell/shell_state
 // The viewer's window height and width.
 inline constexpr int kViewRows = 21;
 inline constexpr std::size_t kViewWidth = 80;
+
+// The byte PrepareViewLine shows for each byte: codes 0, 7, 10, 11, 13 and 28 to 31 as "∙", a
+// form feed as "▄", every other byte as itself (a TAB becomes blanks before the map applies).
+inline constexpr std::array<std::uint8_t, 256> kViewByteMap = [] {
+  std::array<std::uint8_t, 256> map{};
+  for (int c = 0; c < 256; ++c) map[c] = static_cast<std::uint8_t>(c);
+  for (const int c : {0, 7, 10, 11, 13, 28, 29, 30, 31}) {
+    map[c] = static_cast<std::uint8_t>(Glyph("∙"));
+  }
+  map[12] = static_cast<std::uint8_t>(Glyph("▄"));
+  return map;
+}();
 
 // Cuts a raw line to 80 characters and makes it displayable: codes 0, 7, 10, 11, 13 and 28 to
 // 31 become "∙", a form feed "▄", a TAB blanks up to the next stop of 8; then cuts to 80 again.
@@ -53,25 +67,6 @@ class LineIndex {
 std::vector<std::string> ReadLinePrefixes(ByteReader& source, const LineIndex& index,
                                           std::int64_t first, int count,
                                           std::size_t width = kViewWidth);
-
-struct SearchRequest {
-  std::string text;  // compared without case distinction
-  std::int64_t fromLine = 1;
-  std::int64_t toLine = 0;
-  bool quickListing = false;  // lines are searched as PrepareViewLine makes them
-  std::size_t chunkSize = 96 << 10;
-};
-
-struct SearchHit {
-  std::int64_t line = 0;
-  std::size_t column = 0;  // 1-based
-  std::string lineText;    // the line's first 80 characters as searched
-  std::string matched;     // the matched piece as written in the line
-};
-
-// The first line from fromLine to toLine that holds the text, at its first position.
-std::optional<SearchHit> SearchLines(ByteReader& source, const LineIndex& index,
-                                     const SearchRequest& request);
 
 // Closes all files, then counts the text lines of the file.
 std::int64_t CountLines(const std::string& name);

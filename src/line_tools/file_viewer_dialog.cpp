@@ -5,6 +5,8 @@
 
 #include "line_tools/byte_scan.h"
 #include "line_tools/file_viewer.h"
+#include "line_tools/file_viewer_search.h"
+#include "line_tools/reformat_copy.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "shell/screen_routines.h"
@@ -68,8 +70,7 @@ class Viewer {
     const std::string rule = Repeat("═", 80);
     PrintAt(1, 1, rule);
     PrintAt(23, 1, rule);
-    const int col = std::max(1, 40 - (static_cast<int>(s.sourceName.size()) + 9) / 2);
-    PrintAt(1, col, " FILE <" + s.sourceName + "> ");
+    PrintCentered(1, " FILE <" + s.sourceName + "> ");
   }
 
   void Redraw() {
@@ -109,7 +110,7 @@ class Viewer {
     const bool braces = decoration_ != CallMode::kNumberedListing;
     std::size_t mark = std::string::npos;
     if (numbers) {
-      const std::size_t found = line.substr(0, 10).find(static_cast<char>(167));
+      const std::size_t found = line.substr(0, 10).find(kNumberMark);
       mark = found;
     }
     TheScreen().Locate(row, 1);

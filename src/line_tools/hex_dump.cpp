@@ -1,5 +1,7 @@
 #include "line_tools/hex_dump.h"
 
+#include "platform/cp437.h"
+
 namespace qv {
 
 HexKind ClassifyHexByte(std::uint8_t byte) {
@@ -15,7 +17,7 @@ std::int64_t LastHexPage(std::uint64_t fileLength) {
 
 std::vector<HexCell> LayoutHexPage(std::string_view pageBytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  constexpr char kShade = static_cast<char>(177);  // "▒"
+  constexpr char kShade = Glyph("▒");
   std::vector<HexCell> cells(kHexPageBytes);
   for (int i = 0; i < kHexPageBytes; ++i) {
     HexCell& cell = cells[i];

@@ -47,8 +47,7 @@ std::string ReadHexPage(ByteReader& source, std::int64_t page);
 // The file output's hex dump: the legend, the file choice and the paged dump.
 void HexDump();
 
-// Draws the page that follows position (384 times the page number); position ends at the last
-// cell drawn.
-void DrawHexPage(ByteReader& source, std::int64_t& position);
+// Draws page (0-based) of source.
+void DrawHexPage(ByteReader& source, std::int64_t page);
 
 }  // namespace qv

@@ -62,14 +62,13 @@ void DrawLegend() {
 
 }  // namespace
 
-void DrawHexPage(ByteReader& source, std::int64_t& position) {
-  const std::string bytes = ReadHexPage(source, position / kHexPageBytes);
+void DrawHexPage(ByteReader& source, std::int64_t page) {
+  const std::string bytes = ReadHexPage(source, page);
   for (const HexCell& cell : LayoutHexPage(bytes)) {
     HexColor(cell.kind);
     PrintAt(cell.row, cell.pairColumn, cell.pair);
     PrintAt(cell.row, cell.charColumn, std::string_view(&cell.shown, 1));
   }
-  position += kHexPageBytes;
 }
 
 void HexDump() {
@@ -85,10 +84,7 @@ void HexDump() {
   PrintAt(25, 2, "FILE <" + s.sourceName + ">");
   PrintAt(25, 69, "<Q> to QUIT");
   std::int64_t page = 0;
-  auto draw = [&] {
-    std::int64_t position = page * kHexPageBytes;
-    DrawHexPage(*source, position);
-  };
+  auto draw = [&] { DrawHexPage(*source, page); };
   draw();
   for (;;) {
     const Key key = ReadKey();

@@ -429,10 +429,10 @@ class Reformatter {
     }
   }
 
-  static constexpr char kFormFeedSymbol = static_cast<char>(220);  // "▄"
-  static constexpr char kTabSymbol = static_cast<char>(223);       // "▀"
-  static constexpr char kEofSymbol = static_cast<char>(221);       // "▌"
-  static constexpr char kOtherSymbol = static_cast<char>(248);     // "°"
+  static constexpr char kFormFeedSymbol = Glyph("▄");
+  static constexpr char kTabSymbol = Glyph("▀");
+  static constexpr char kEofSymbol = Glyph("▌");
+  static constexpr char kOtherSymbol = Glyph("°");
 
   const ReformatCopyOptions& options_;
   ByteWriter& target_;
@@ -460,8 +460,7 @@ class Reformatter {
 }  // namespace
 
 ReformatCopyResult RunReformatCopy(const ReformatCopyOptions& options, ByteReader& source,
-                                   ByteWriter& target,
-                                   const std::function<void(std::int64_t)>& progress) {
+                                   ByteWriter& target, const LineProgress& progress) {
   ReformatCopyResult result;
   if (options.firstLine < 1) return result;
   result.ran = true;

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/cp437.h"
+#include "platform/progress.h"
 #include "platform/streams.h"
 
 namespace qv {
@@ -35,11 +37,10 @@ struct ReformatCopyResult {
 };
 
 // The number mark that ends a line number written by the copy.
-inline constexpr char kNumberMark = static_cast<char>(167);
+inline constexpr char kNumberMark = Glyph("º");
 
 ReformatCopyResult RunReformatCopy(const ReformatCopyOptions& options, ByteReader& source,
-                                   ByteWriter& target,
-                                   const std::function<void(std::int64_t)>& progress = {});
+                                   ByteWriter& target, const LineProgress& progress = {});
 
 // The file output's entry: copies source to target with the progress on row 25 and
 // "REFORMATING successful!" at the end. A firstLine below 1 does nothing (ran stays false).

@@ -13,6 +13,7 @@
 #endif
 
 #include "line_tools/byte_scan.h"
+#include "platform/processors.h"
 
 namespace qv {
 namespace {
@@ -135,14 +136,6 @@ class ListingWriter {
   // The markers by gap length (0 to 4), stored as 4 bytes of which their length counts.
   static constexpr char kMarkers[5][4] = {{0}, {' '}, {' '}, {'_', '_', '_'}, {' ', '_', ' '}};
   static constexpr std::size_t kMarkerLength[5] = {0, 1, 1, 3, 3};
-
-  static bool HasWideVectors() {
-#if defined(__x86_64__)
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-#else
-    return false;
-#endif
-  }
 
 #if defined(__x86_64__)
   // 32 bytes at a time, classified through the nibble tables: all kept or all dropped at once,
@@ -368,7 +361,7 @@ class ListingWriter {
 };
 
 std::int64_t RunListingMode(const RemoveUnprintablesOptions& options, ByteReader& source,
-                            ByteWriter& copy, const std::function<void(std::int64_t)>& progress) {
+                            ByteWriter& copy, const LineProgress& progress) {
   ListingWriter listing(copy, options.wideVectors);
   const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
   const auto buffer = std::make_unique<char[]>(chunk);
@@ -457,7 +450,7 @@ class WordWriter {
 };
 
 std::int64_t RunWordMode(const RemoveUnprintablesOptions& options, ByteReader& source,
-                         ByteWriter& copy, const std::function<void(std::int64_t)>& progress) {
+                         ByteWriter& copy, const LineProgress& progress) {
   std::int64_t lines = 1;
   WordWriter words(options, copy);
   const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
@@ -494,8 +487,7 @@ std::int64_t RunWordMode(const RemoveUnprintablesOptions& options, ByteReader& s
 }  // namespace
 
 std::int64_t RunRemoveUnprintables(const RemoveUnprintablesOptions& options, ByteReader& source,
-                                   ByteWriter& copy,
-                                   const std::function<void(std::int64_t)>& progress) {
+                                   ByteWriter& copy, const LineProgress& progress) {
   if (options.listingMode) return RunListingMode(options, source, copy, progress);
   return RunWordMode(options, source, copy, progress);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/progress.h"
 #include "platform/streams.h"
 
 namespace qv {
@@ -31,8 +32,7 @@ struct RemoveUnprintablesOptions {
 
 // Writes the cleaned copy of source to copy (which stays open); returns the line count.
 std::int64_t RunRemoveUnprintables(const RemoveUnprintablesOptions& options, ByteReader& source,
-                                   ByteWriter& copy,
-                                   const std::function<void(std::int64_t)>& progress = {});
+                                   ByteWriter& copy, const LineProgress& progress = {});
 
 // The operation: its dialogue in word mode.
 void RemoveUnprintables();

@@ -13,14 +13,6 @@ namespace {
 
 constexpr int kListingStatusRow = 24;
 
-// A question at column 4 of the current row.
-int Ask(std::string_view question, int mode, int col = 4) {
-  Screen& screen = TheScreen();
-  screen.Locate(screen.Row(), col);
-  screen.Print(question);
-  return AskYesNo(mode);
-}
-
 int AskMinimalLength() {
   Screen& screen = TheScreen();
   screen.Locate(screen.Row(), 4);
@@ -41,18 +33,18 @@ RemoveUnprintablesOptions AskWordOptions() {
   screen.PrintLine("DEFAULT: A-Z, a-z, 0-9, \"-\" <SPACE> and \"()\"");
   screen.NewLine();
   RemoveUnprintablesOptions options;
-  if (Ask("ACCEPT DEFAULT", 1, 16) == 1) return options;
+  if (AskAt(16, "ACCEPT DEFAULT", 1) == 1) return options;
   options.allowSpecial =
-      Ask("ALLOW SPECIAL CHARACTERS 128-168 (e.g. ä,ö,ü,Ñ,Ä,é,î,£) and ß"_cp, 0) == 1;
+      AskAt(4, "ALLOW SPECIAL CHARACTERS 128-168 (e.g. ä,ö,ü,Ñ,Ä,é,î,£) and ß"_cp, 0) == 1;
   screen.NewLine();
-  options.allowSigns = Ask("ALLOW the following SIGNS: !?#@[]_^+*$%&/'`,.:;=<>{}\"", 0) == 1;
+  options.allowSigns = AskAt(4, "ALLOW the following SIGNS: !?#@[]_^+*$%&/'`,.:;=<>{}\"", 0) == 1;
   options.minWordLength = AskMinimalLength();
-  options.oneSpaceOnly = Ask("SEPARATE WORDS with ONE SPACE only", 1) == 1;
-  options.retainCrLf = Ask("RETAIN FORMAT with <CR>+<LF> [CODE 13+10]", 0) == 1;
-  options.removeEof = Ask("REMOVE all <EOF> SIGNS [CODE 26]", 1) == 1;
-  if (!options.removeEof) options.eofToCrLf = Ask("REPLACE <EOF> with <CR>+<LF>", 0) == 1;
+  options.oneSpaceOnly = AskAt(4, "SEPARATE WORDS with ONE SPACE only", 1) == 1;
+  options.retainCrLf = AskAt(4, "RETAIN FORMAT with <CR>+<LF> [CODE 13+10]", 0) == 1;
+  options.removeEof = AskAt(4, "REMOVE all <EOF> SIGNS [CODE 26]", 1) == 1;
+  if (!options.removeEof) options.eofToCrLf = AskAt(4, "REPLACE <EOF> with <CR>+<LF>", 0) == 1;
   if (!options.allowSpecial) {
-    options.wordStarConversion = Ask("CHANGE old WORDSTAR to ASCII FORMAT", 0) == 1;
+    options.wordStarConversion = AskAt(4, "CHANGE old WORDSTAR to ASCII FORMAT", 0) == 1;
   }
   return options;
 }

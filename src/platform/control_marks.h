@@ -10,6 +10,8 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/processors.h"
+
 namespace qv {
 namespace control_marks_detail {
 
@@ -71,8 +73,8 @@ __attribute__((target("avx2"), flatten)) inline void MarkControlsWide(const char
 inline void MarkControls(const char* bytes, std::size_t n, std::uint64_t* bits,
                          bool wideVectors = true) {
 #if defined(__x86_64__)
-  static const bool kWide = __builtin_cpu_supports("avx2");
-  if (kWide && wideVectors) return control_marks_detail::MarkControlsWide(bytes, n, bits);
+  if (wideVectors && HasWideVectors())
+    return control_marks_detail::MarkControlsWide(bytes, n, bits);
 #endif
   control_marks_detail::MarkControlsBy<control_marks_detail::ControlMask>(bytes, n, bits);
 }

@@ -79,13 +79,13 @@ DriveTable& RunDrives() {
 
 }  // namespace
 
-DriveTable ParseDriveTable(std::string_view spec) {
+DriveTable ParseDriveTable(std::string_view text) {
   DriveTable table;
   std::size_t start = 0;
-  while (start <= spec.size()) {
-    std::size_t end = spec.find(';', start);
-    if (end == std::string_view::npos) end = spec.size();
-    const std::string_view entry = spec.substr(start, end - start);
+  while (start <= text.size()) {
+    std::size_t end = text.find(';', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view entry = text.substr(start, end - start);
     if (entry.size() >= 3 && entry[1] == '=') {
       const char letter = UpperChar(entry[0]);
       if (letter >= 'A' && letter <= 'Z') table[letter] = std::string(entry.substr(2));

@@ -15,7 +15,7 @@ namespace qv {
 using DriveTable = std::map<char, std::string>;
 
 // Parses "D=/mnt/data;E=/media/usb" (letters of either case); malformed entries are skipped.
-DriveTable ParseDriveTable(std::string_view spec);
+DriveTable ParseDriveTable(std::string_view text);
 
 // The drive table of this run: C: is "/", then QUARVELO_DRIVES.
 const DriveTable& Drives();

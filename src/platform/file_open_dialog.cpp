@@ -150,9 +150,9 @@ void Dialog::Draw() {
   for (int row = kTop; row <= kTop + 17; ++row) {
     std::string line(kWidth, ' ');
     const bool edge = row == kTop || row == kTop + 17;
-    line.front() = static_cast<char>(edge ? (row == kTop ? 201 : 200) : 186);
-    line.back() = static_cast<char>(edge ? (row == kTop ? 187 : 188) : 186);
-    if (edge) std::fill(line.begin() + 1, line.end() - 1, static_cast<char>(205));
+    line.front() = edge ? (row == kTop ? Glyph("╔") : Glyph("╚")) : Glyph("║");
+    line.back() = edge ? (row == kTop ? Glyph("╗") : Glyph("╝")) : Glyph("║");
+    if (edge) std::fill(line.begin() + 1, line.end() - 1, Glyph("═"));
     screen.PrintAt(row, kLeft, line);
   }
   screen.PrintAt(kTop, kLeft + (kWidth - 12) / 2, " OPEN FILE  ");

@@ -45,7 +45,6 @@ struct Key {
   static Key Plain(std::uint8_t c) { return {c, false}; }
   static Key Extended(std::uint8_t scan) { return {scan, true}; }
   bool IsPlain(std::uint8_t c) const { return !extended && code == c; }
-  bool IsExtended(std::uint8_t scan) const { return extended && code == scan; }
   bool IsEsc() const { return IsPlain(kKeyEsc); }
   // The key as a string of one byte, or two (0 and the scan code) for an extended key.
   std::string AsString() const;

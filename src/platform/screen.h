@@ -60,8 +60,6 @@ class Screen {
   // Fills the viewport rows with blanks in the current background; cursor to its first row.
   void Clear();
   void SetViewport(int top, int bottom);
-  int ViewTop() const { return viewTop_; }
-  int ViewBottom() const { return viewBottom_; }
 
   void ShowCursor(bool visible) { cursorVisible_ = visible; }
   bool CursorVisible() const { return cursorVisible_; }

@@ -165,7 +165,6 @@ void ByteWriter::FlushBuffer() {
   if (used_ == 0) return;
   const std::size_t n = used_;
   used_ = 0;  // what failed is not written again by the destructor
-  written_ += n;
   channel_->Write(buffer_.get(), n);
 }
 
@@ -174,7 +173,6 @@ void ByteWriter::Write(std::string_view bytes) {
   if (capacity_ - used_ < bytes.size()) FlushBuffer();
   // A piece of half the buffer or more (a caller's own output buffer) is not copied again.
   if (used_ == 0 && bytes.size() >= capacity_ / 2) {
-    written_ += bytes.size();
     channel_->Write(bytes.data(), bytes.size());
     return;
   }

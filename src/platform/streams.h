@@ -69,9 +69,8 @@ class ByteReader : public Closable {
   // Up to n bytes into dst; returns the count (less only at the end).
   std::size_t Read(char* dst, std::size_t n);
 
-  // Whether the next ReadLine would return false / no byte is left.
+  // Whether the next ReadLine would return false.
   bool AtTextEnd();
-  bool AtEnd() { return Peek() < 0; }
 
   std::uint64_t Length() const { return channel_->Length(); }
   std::uint64_t Position() const { return consumed_ + pos_; }
@@ -109,7 +108,6 @@ class ByteWriter : public Closable {
   // Flushes and closes; failures raise their error.
   void Close();
   void CloseNow() override;
-  std::uint64_t Written() const { return written_ + used_; }
 
  private:
   void FlushBuffer();
@@ -118,7 +116,6 @@ class ByteWriter : public Closable {
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_;
   std::size_t used_ = 0;
-  std::uint64_t written_ = 0;
   bool closed_ = false;
 };
 

@@ -16,9 +16,6 @@ const std::array<std::uint8_t, 256>& LowerTable();
 inline char UpperChar(char c) {
   return static_cast<char>(UpperTable()[static_cast<std::uint8_t>(c)]);
 }
-inline char LowerChar(char c) {
-  return static_cast<char>(LowerTable()[static_cast<std::uint8_t>(c)]);
-}
 
 std::string ToUpper(std::string_view text);
 std::string ToLower(std::string_view text);

@@ -250,10 +250,10 @@ void FreshRow(int col = 9) {
   screen.Locate(screen.Row(), col);
 }
 
-int AskYesNoAt(std::string_view question, int mode) {
+// The question on a fresh row at column 9.
+int AskOnFreshRow(std::string_view question, int mode) {
   FreshRow();
-  TheScreen().Print(question);
-  return AskYesNo(mode);
+  return AskAt(9, question, mode);
 }
 
 void AskSearchRange(DirectReplaceOptions& options) {
@@ -278,15 +278,15 @@ void AskSearchRange(DirectReplaceOptions& options) {
 
 // The options; the answer of the final question: 0 no, 1 yes, 2 quit.
 int AskDirectOptions(DirectReplaceOptions& options, int& verification) {
-  options.everywhere = AskYesNoAt("SEARCH for STRING everywhere in LINE", 1) == 1;
+  options.everywhere = AskOnFreshRow("SEARCH for STRING everywhere in LINE", 1) == 1;
   if (!options.everywhere) AskSearchRange(options);
-  options.stopAfterFirstHit = AskYesNoAt("SEARCH in NEXT LINE after FIRST HIT", 0) == 1;
-  options.caseSensitive = AskYesNoAt("DISTINGUISH between UPPER/lower CASE", 0) == 1;
+  options.stopAfterFirstHit = AskOnFreshRow("SEARCH in NEXT LINE after FIRST HIT", 0) == 1;
+  options.caseSensitive = AskOnFreshRow("DISTINGUISH between UPPER/lower CASE", 0) == 1;
   if (!options.caseSensitive) {
     for (SearchPair& pair : options.pairs) pair.search = ToUpper(pair.search);
   }
-  verification = AskYesNoAt("VERIFY before REPLACEMENT", 0) == 1 ? 1 : 0;
-  return AskYesNoAt("ALRIGHT to PROCEED  [>Q< to QUIT]", 2);
+  verification = AskOnFreshRow("VERIFY before REPLACEMENT", 0) == 1 ? 1 : 0;
+  return AskOnFreshRow("ALRIGHT to PROCEED  [>Q< to QUIT]", 2);
 }
 
 // The status row of the processing and the display of each hit, with its verification.

@@ -6,6 +6,8 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/processors.h"
+
 namespace qv {
 namespace {
 
@@ -61,7 +63,7 @@ std::uint64_t PassMask64(int bytes, const std::uint8_t* tables, std::size_t setB
 std::optional<FingerprintFilter> FingerprintFilter::Make(const std::vector<std::string_view>& texts,
                                                          const std::array<std::uint8_t, 256>& map) {
 #if defined(__x86_64__)
-  if (texts.empty() || !__builtin_cpu_supports("avx2")) return std::nullopt;
+  if (texts.empty() || !HasWideVectors()) return std::nullopt;
   FingerprintFilter filter;
   filter.bytes_ = kMostBytes;
   for (const std::string_view text : texts) {

@@ -9,8 +9,6 @@ namespace qv {
 namespace {
 
 constexpr char kParagraphSign = 20;
-constexpr int kAllBlanks = 10000;
-constexpr int kKeep = 1000;
 
 std::string_view TrimEnd(std::string_view s) {
   std::size_t n = s.size();
@@ -33,28 +31,31 @@ bool IsCapital(char c) {
 void AppendControl(const FlowTextOptions& o, char c, std::size_t p, std::string& out) {
   if (c == '\n' || c == '\r') return;
   if (c == kParagraphSign) {
-    if (o.paragraphSign == 0) out += c;
-    if (o.paragraphSign == kKeep) out += "\r\n";
+    if (o.paragraphSign == ParagraphSign::kKept) out += c;
+    if (o.paragraphSign == ParagraphSign::kLineEnd) out += "\r\n";
     return;
   }
   if (c == '\t') {
-    if (o.tab == kKeep) out += c;
-    if (o.tab > 0 && o.tab <= 80) out.append(static_cast<std::size_t>(o.tab), ' ');
+    if (o.keepTabs) {
+      out += c;
+    } else if (o.tabBlanks > 0 && o.tabBlanks <= 80) {
+      out.append(static_cast<std::size_t>(o.tabBlanks), ' ');
+    }
     return;
   }
-  if (o.controlCodes != 1 || p < 3) out += c;
+  if (!o.controlCodes || p < 3) out += c;
 }
 
 // Blank trimming and the character rules; the result lies in line or in work.
 std::string_view CleanLine(const FlowTextOptions& o, std::string_view line, bool control,
                            std::string& work) {
-  if (o.trailingBlanks == 1) line = TrimEnd(line);
-  if (o.allLeadingBlanks == 1) line = TrimStart(line);
+  if (o.trailingBlanks) line = TrimEnd(line);
+  if (o.leadingBlanksFirst) line = TrimStart(line);
   std::size_t i = control ? FindControlCode(line.data(), 0, line.size()) : line.size();
   if (i == line.size()) {
     // No control code: the blanks are trimmed already unless only a limit applies.
-    if (o.allLeadingBlanks == 1 || o.leadingBlankLimit <= 0) return line;
-    if (o.leadingBlankLimit >= kAllBlanks) return TrimStart(line);
+    if (o.leadingBlanksFirst || (!o.allLeadingBlanks && o.leadingBlankLimit <= 0)) return line;
+    if (o.allLeadingBlanks) return TrimStart(line);
     return TrimStart(line, static_cast<std::size_t>(o.leadingBlankLimit));
   }
   work.assign(line.data(), i);
@@ -65,8 +66,8 @@ std::string_view CleanLine(const FlowTextOptions& o, std::string_view line, bool
     i = next;
   }
   std::string_view result = work;
-  if (o.trailingBlanks == 1) result = TrimEnd(result);
-  if (o.leadingBlankLimit >= kAllBlanks) return TrimStart(result);
+  if (o.trailingBlanks) result = TrimEnd(result);
+  if (o.allLeadingBlanks) return TrimStart(result);
   if (o.leadingBlankLimit > 0) {
     return TrimStart(result, static_cast<std::size_t>(o.leadingBlankLimit));
   }
@@ -84,7 +85,7 @@ class FlowWriter {
     const std::size_t length = body.size() + (dash ? 1 : 0);
     const char last = body.empty() ? '\0' : body.back();
     bool blank = false;
-    if (o_.addBlank == 1 && length > 0) {
+    if (o_.addBlank && length > 0) {
       // A blank follows any last byte but a hyphen, LF, paragraph sign, CR and blank.
       constexpr std::uint64_t kNoBlankAfter = std::uint64_t{1} << '-' | std::uint64_t{1} << '\n' |
                                               std::uint64_t{1} << kParagraphSign |
@@ -92,7 +93,7 @@ class FlowWriter {
       const auto code = static_cast<unsigned char>(last);
       blank = code >= 64 || ((kNoBlankAfter >> code) & 1) == 0;
     }
-    if (!blank && o_.hyphens == 1 && last == '-') {
+    if (!blank && o_.hyphens && last == '-') {
       body.remove_suffix(1);
       hyphenState_ = 1;
     }

@@ -11,15 +11,22 @@
 
 namespace qv {
 
+// What becomes of the paragraph sign, code 20.
+enum class ParagraphSign { kRemoved, kKept, kLineEnd };
+
 struct FlowTextOptions {
-  int paragraphSign = 1;  // code 20: 1 removed, 0 kept, 1000 replaced by CR LF
-  int allLeadingBlanks = 1;
-  int leadingBlankLimit = 10000;  // blanks removed at a line start; 10000 means all
-  int trailingBlanks = 1;
-  int hyphens = 1;
-  int addBlank = 1;
-  int tab = 1;  // 1000 kept, 1 to 80 replaced by that many blanks, 0 removed
-  int controlCodes = 1;
+  ParagraphSign paragraphSign = ParagraphSign::kRemoved;
+  // Every blank at a line start removed before its control codes are handled.
+  bool leadingBlanksFirst = true;
+  // Blanks at the start of the cleaned line: all removed, or else at most leadingBlankLimit.
+  bool allLeadingBlanks = true;
+  int leadingBlankLimit = 0;
+  bool trailingBlanks = true;  // removed
+  bool hyphens = true;         // a hyphen at a line end removed (restored before a capital)
+  bool addBlank = true;        // a blank after the last word of a line
+  bool keepTabs = false;
+  int tabBlanks = 1;         // unless kept, a TAB becomes this many blanks (0 to 80; 0 removes it)
+  bool controlCodes = true;  // codes below 32 removed from position 3 on
 };
 
 // Returns the number of lines read.

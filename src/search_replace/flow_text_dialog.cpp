@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "platform/console.h"
 #include "platform/files.h"
 #include "search_replace/flow_text.h"
@@ -15,9 +17,8 @@ void NextLine(int col, bool emptyLineBefore = true) {
 }
 
 bool AskYes(std::string_view question, int col, bool emptyLineBefore = true) {
-  NextLine(col, emptyLineBefore);
-  TheScreen().Print(question);
-  return AskYesNo(1) == 1;
+  if (emptyLineBefore) TheScreen().NewLine();
+  return AskAt(col, question, 1) == 1;
 }
 
 void PrintNote(int col, std::string_view text) {
@@ -41,46 +42,47 @@ void DrawTitle() {
 
 void AskParagraphSign(FlowTextOptions& o) {
   if (AskYes("REMOVE PARAGRAPH Sign [CODE 20]", 6)) {
-    o.paragraphSign = 1;
+    o.paragraphSign = ParagraphSign::kRemoved;
     return;
   }
-  o.paragraphSign = AskYes("REPLACE PARAGRAPH SIGN by <CR>+<LF> [CODE 13+10]", 9, false) ? 1000 : 0;
+  o.paragraphSign = AskYes("REPLACE PARAGRAPH SIGN by <CR>+<LF> [CODE 13+10]", 9, false)
+                        ? ParagraphSign::kLineEnd
+                        : ParagraphSign::kKept;
 }
 
 void AskLeadingBlanks(FlowTextOptions& o) {
   if (AskYes("REMOVE all SPACES [CODE 32] at START of LINE", 6)) {
-    o.allLeadingBlanks = 1;
-    o.leadingBlankLimit = 10000;
+    o.leadingBlanksFirst = true;
+    o.allLeadingBlanks = true;
     return;
   }
   // An earlier pass's yes must not survive a no: the limit typed now has to take effect.
-  o.allLeadingBlanks = 0;
+  o.leadingBlanksFirst = false;
   NextLine(7, false);
   const int limit = ReadNumber("MAXIMUM of SPACES to be REMOVED at START of LINE  (0-9999) ? ");
+  // A limit above 9999 is shown as 10000 and removes them all.
+  o.allLeadingBlanks = limit > 9999;
+  o.leadingBlankLimit = o.allLeadingBlanks ? 0 : std::max(limit, 0);
   if (limit < 1) {
-    o.leadingBlankLimit = 0;
     PrintNote(12, "Remove NO spaces.");
   } else {
-    o.leadingBlankLimit = limit > 9999 ? 10000 : limit;
-    PrintNote(12, "REMOVE maximum" + ListForm(o.leadingBlankLimit) + "SPACES!");
+    PrintNote(12, "REMOVE maximum" + ListForm(o.allLeadingBlanks ? 10000 : limit) + "SPACES!");
   }
   TheScreen().NewLine();
 }
 
 void AskTab(FlowTextOptions& o) {
-  if (!AskYes("REPLACE <TAB> [CODE 9] by SPACES", 6)) {
-    o.tab = 1000;
-    return;
-  }
+  o.keepTabs = !AskYes("REPLACE <TAB> [CODE 9] by SPACES", 6);
+  if (o.keepTabs) return;
   NextLine(9, false);
   const int width = ReadNumber("How many SPACES to REPLACE one <TAB>  (0-80) : ");
-  o.tab = width > 80 ? 80 : (width < 1 ? 0 : width);
-  if (o.tab == 0) {
+  o.tabBlanks = std::clamp(width, 0, 80);
+  if (o.tabBlanks == 0) {
     PrintNote(12, "<TAB> will be ELIMINATED!");
   } else {
-    PrintNote(12, "<TAB> will be REPLACED by" + ListForm(o.tab) + "SPACE(S)!");
+    PrintNote(12, "<TAB> will be REPLACED by" + ListForm(o.tabBlanks) + "SPACE(S)!");
   }
-  if (o.leadingBlankLimit > 0 && o.tab > 0) {
+  if ((o.allLeadingBlanks || o.leadingBlankLimit > 0) && o.tabBlanks > 0) {
     PrintNote(7, "<TAB> transformed to SPACES can be REMOVED with other SPACES!");
   }
 }
@@ -89,17 +91,17 @@ void AskTab(FlowTextOptions& o) {
 int AskOptions(FlowTextOptions& o) {
   AskParagraphSign(o);
   AskLeadingBlanks(o);
-  o.trailingBlanks = AskYes("REMOVE all SPACES at END of LINE", 6, false) ? 1 : 0;
-  o.hyphens = AskYes("REMOVE all HYPHENS (-) [CODE 45] at END of LINE", 6, false) ? 1 : 0;
-  if (o.leadingBlankLimit == 10000 && o.trailingBlanks == 1) {
+  o.trailingBlanks = AskYes("REMOVE all SPACES at END of LINE", 6, false);
+  o.hyphens = AskYes("REMOVE all HYPHENS (-) [CODE 45] at END of LINE", 6, false);
+  if (o.allLeadingBlanks && o.trailingBlanks) {
     NextLine(6);
     TheScreen().PrintLine("ADD 1 SPACE at End of LINE to SEPARATE last WORD of LINE");
-    o.addBlank = AskYes("from first WORD of NEXT LINE if there was NO HYPHEN", 9, false) ? 1 : 0;
+    o.addBlank = AskYes("from first WORD of NEXT LINE if there was NO HYPHEN", 9, false);
   }
   AskTab(o);
   NextLine(6);
   TheScreen().PrintLine("EXCEPT for CODES 13 <CR>, 10 <LF>, 9 <TAB> and 20 <PARA>");
-  o.controlCodes = AskYes("REMOVE all CODES < 32 starting at LINE POSITION 3", 9, false) ? 1 : 0;
+  o.controlCodes = AskYes("REMOVE all CODES < 32 starting at LINE POSITION 3", 9, false);
   NextLine(12);
   TheScreen().Print("Input ALRIGHT  [>Q< to QUIT]");
   return AskYesNo(2);
@@ -107,7 +109,7 @@ int AskOptions(FlowTextOptions& o) {
 
 // The options, or false after the cancel ending.
 bool ChooseOptions(CallMode mode, FlowTextOptions& o) {
-  o.addBlank = 0;  // only asked in some passes; the first pass starts without it
+  o.addBlank = false;  // only asked in some passes; the first pass starts without it
   for (;;) {
     DrawTitle();
     if (mode == CallMode::kFlowTextPrePass) break;

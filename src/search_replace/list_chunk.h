@@ -1,13 +1,11 @@
-// The pieces of the search-list replacement shared by its indexed and its streaming form: a
-// chunk of consecutive list entries with its tries, the reader that fills chunks from the list,
-// the line condition, and the walk over one line that applies the first-match rule.
+// A chunk of consecutive search-list entries with its tries and start tables, and the reader
+// that fills chunks from the list: what the indexed and the streaming replacement share about
+// the list.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +15,6 @@
 #include "search_replace/list_replace.h"
 #include "search_replace/pattern_filter.h"
 #include "search_replace/search_trie.h"
-#include "search_replace/text_scan.h"
 
 namespace qv {
 
@@ -130,120 +127,5 @@ class ListLoader {
   bool pending_ = false;
   std::uint64_t pendingOffset_ = 0;
 };
-
-// The condition a line must contain to be processed.
-class LineCondition {
- public:
-  explicit LineCondition(const ListReplaceOptions& options);
-  bool Holds(std::string_view line) const;
-
- private:
-  std::string text_;  // in upper case unless compared exactly
-  bool exact_;
-  ByteSet firsts_;
-};
-
-// The line with its simulated blanks, in buffer when they are added; like a scanned line, it is
-// followed by LineScanner::kSlack readable bytes.
-std::string_view PrepareLine(std::string_view line, bool simulate, std::vector<char>& buffer);
-
-// The copy's lines gathered in a buffer that always holds whole lines, handed to the writer
-// between lines. Pieces are copied 16 bytes at a time, so a short piece costs no library call:
-// the buffer keeps room past what is used, and every piece must be followed by kOverrun
-// readable bytes (text lines have the scanner's slack, stored texts are padded).
-class ListOutput {
- public:
-  static constexpr std::size_t kOverrun = 16;
-
-  explicit ListOutput(ByteWriter& sink, std::size_t flushAt = kDefaultBufferSize)
-      : sink_(sink), flushAt_(flushAt), buffer_(flushAt + kOverrun + 64) {}
-
-  void BeginLine() { lineStart_ = used_; }
-  // Inline, as it runs twice for every hit; growing is the rare case.
-  [[gnu::always_inline]] void Append(std::string_view bytes) {
-    const std::size_t n = bytes.size();
-    if (buffer_.size() - used_ < n + kOverrun + 2) Grow(n);
-    char* to = buffer_.data() + used_;
-    for (std::size_t i = 0; i < n; i += kOverrun) std::memcpy(to + i, bytes.data() + i, kOverrun);
-    used_ += n;
-  }
-  // Ends the line with CR LF; stripped, one blank at its end and one at its start are dropped
-  // where there is one.
-  void EndLine(bool stripEnd, bool stripStart) {
-    if (stripEnd && used_ > lineStart_ && buffer_[used_ - 1] == ' ') --used_;
-    if (stripStart && used_ > lineStart_ && buffer_[lineStart_] == ' ') {
-      std::memmove(&buffer_[lineStart_], &buffer_[lineStart_ + 1], used_ - lineStart_ - 1);
-      --used_;
-    }
-    if (buffer_.size() - used_ < 2) Grow(2);
-    buffer_[used_] = '\r';
-    buffer_[used_ + 1] = '\n';
-    used_ += 2;
-    if (used_ >= flushAt_) Flush();
-  }
-  void Flush() {
-    sink_.Write(std::string_view(buffer_.data(), used_));
-    used_ = 0;
-  }
-
- private:
-  [[gnu::noinline]] void Grow(std::size_t n) {
-    buffer_.resize(std::max(2 * buffer_.size(), used_ + n + 2 * kOverrun));
-  }
-
-  ByteWriter& sink_;
-  std::size_t flushAt_;
-  std::vector<char> buffer_;
-  std::size_t used_ = 0;
-  std::size_t lineStart_ = 0;
-};
-
-// One line: at each position not inside an earlier hit the matcher's first match is replaced.
-// The matcher offers NextStart(work, p) (the first index from p where a direct match may begin)
-// and Find(work, p, atSharedBlank, hit). With simulated blanks (strip) work begins with the
-// added blank, which is dropped from the copy unless a hit at the start replaces it.
-template <class Matcher>
-void ResolveLine(Matcher& matcher, std::string_view work, bool strip, ListOutput& out) {
-  const std::size_t n = work.size();
-  constexpr std::size_t kNowhere = static_cast<std::size_t>(-1);
-  std::size_t shared = kNowhere;  // the position right after a hit that ended with a blank
-  std::size_t copied = 0;
-  std::size_t p = 0;
-  bool startDropped = false;
-  out.BeginLine();
-  while (p < n) {
-    if (p != shared) {
-      p = matcher.NextStart(work, p);
-      if (p >= n) break;
-    }
-    ListHit hit;
-    if (!matcher.Find(work, p, p == shared, hit)) {
-      ++p;
-      continue;
-    }
-    if (strip && copied == 0 && p > 0) {
-      copied = 1;
-      startDropped = true;
-    }
-    out.Append(work.substr(copied, p - copied));
-    out.Append(hit.replacement);
-    // An empty search text replaces the byte at p and lets the next position be searched.
-    const std::size_t next = p + (hit.length == 0 ? 1 : hit.length);
-    shared = hit.keepsBlank ? p + hit.length : kNowhere;
-    p = copied = next;
-  }
-  if (strip && copied == 0 && n > 0) {
-    copied = 1;
-    startDropped = true;
-  }
-  out.Append(work.substr(copied));
-  out.EndLine(strip, strip && !startDropped);
-}
-
-// The streaming form, for lists too large to index as a whole: first is the chunk already
-// loaded, the loader stands at the entries after it.
-std::int64_t RunStreamingListReplace(const ListReplaceOptions& options, const ListChunk& first,
-                                     ListLoader& loader, LineScanner& lines, ListOutput& output,
-                                     const LineProgress& progress);
 
 }  // namespace qv

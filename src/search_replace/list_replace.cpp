@@ -6,28 +6,12 @@
 #include "platform/processors.h"
 #include "platform/text_case.h"
 #include "search_replace/list_chunk.h"
+#include "search_replace/list_line.h"
+#include "search_replace/list_stream.h"
 #include "search_replace/ordered_pool.h"
 
 namespace qv {
 namespace {
-
-// Estimated index bytes per search-text byte (both tries) and per entry, for the budget.
-constexpr std::size_t kIndexBytesPerSearchByte = 48;
-constexpr std::size_t kIndexBytesPerEntry = 64;
-
-bool IsComment(std::string_view line) {
-  return line.size() >= 4 && UpperChar(line[0]) == 'R' && UpperChar(line[1]) == 'E' &&
-         UpperChar(line[2]) == 'M' && line[3] == ' ';
-}
-
-std::string_view TrimEndBlanks(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return s.substr(0, n);
-}
-
-bool BeginsWithBlank(std::string_view s) { return !s.empty() && s.front() == ' '; }
-bool EndsWithBlank(std::string_view s) { return !s.empty() && s.back() == ' '; }
 
 const std::uint8_t* Bytes(std::string_view s) {
   return reinterpret_cast<const std::uint8_t*>(s.data());
@@ -183,137 +167,6 @@ unsigned ListThreads(const ListReplaceOptions& options, std::uint64_t sourceLeng
 }
 
 }  // namespace
-
-std::optional<ListEntry> ParseListLine(std::string_view line, int marker) {
-  if (line.empty() || IsComment(line)) return std::nullopt;
-  ListEntry e;
-  e.search = TrimEndBlanks(line.substr(0, kSearchTextWidth));
-  if (marker >= 1 && marker <= 255 && e.search.size() > 1 &&
-      static_cast<std::uint8_t>(e.search.back()) == marker) {
-    e.search.remove_suffix(1);
-  }
-  if (line.size() > kSearchTextWidth) e.replacement = line.substr(kSearchTextWidth);
-  return e;
-}
-
-bool MapsBytes(const ListReplaceOptions& options) {
-  return !options.caseSensitive || options.simulate;
-}
-
-CompareMap MakeCompareMap(const ListReplaceOptions& options) {
-  CompareMap map = options.caseSensitive ? CompareMap{} : UpperTable();
-  if (options.caseSensitive) {
-    for (int b = 0; b < 256; ++b) map[b] = static_cast<std::uint8_t>(b);
-  }
-  if (options.simulate) map['\t'] = map[255] = ' ';
-  return map;
-}
-
-ListChunk::ListChunk(const ListReplaceOptions& options, std::uint64_t firstEntry)
-    : options_(options), firstEntry_(firstEntry) {}
-
-bool ListChunk::Full(const ListEntry& e) const {
-  if (stored_.empty()) return false;
-  const std::size_t data = arena_.size() + e.search.size() + e.replacement.size();
-  const std::size_t index = kIndexBytesPerSearchByte * (searchBytes_ + e.search.size()) +
-                            kIndexBytesPerEntry * (stored_.size() + 1);
-  return data + index > options_.indexBudget;
-}
-
-void ListChunk::Add(const ListEntry& e) {
-  if (options_.caseSensitive) {
-    arena_.append(e.search);
-  } else {
-    for (char c : e.search) arena_ += UpperChar(c);
-  }
-  stored_.push_back({arena_.size(), e.replacement.size(),
-                     static_cast<std::uint8_t>(e.search.size()),
-                     options_.simulate && EndsWithBlank(e.search) && EndsWithBlank(e.replacement)});
-  arena_.append(e.replacement);
-  searchBytes_ += e.search.size();
-}
-
-void ListChunk::Build(bool wholeLines) {
-  std::vector<SearchTrie::Key> whole;
-  std::vector<SearchTrie::Key> shared;
-  std::vector<std::string_view> texts;
-  whole.reserve(stored_.size());
-  for (std::uint32_t k = 0; k < stored_.size(); ++k) {
-    const std::string_view search = Search(stored_[k]);
-    whole.push_back({search, k});
-    texts.push_back(search);
-    if (BeginsWithBlank(search) && BeginsWithBlank(Replacement(stored_[k]))) {
-      shared.push_back({search.substr(1), k});
-    }
-  }
-  const CompareMap map = MakeCompareMap(options_);
-  if (wholeLines && options_.vectorFilter) filter_ = PatternFilter::Make(texts, map);
-  if (!filter_) starts_ = StartFilter(texts, map);
-  direct_ = SearchTrie(whole);
-  shared_ = SearchTrie(shared);
-  // Pieces of the output are copied with an overrun.
-  arena_.append(ListOutput::kOverrun, '\0');
-}
-
-bool ListLoader::Fill(ListChunk& chunk) {
-  for (;;) {
-    if (!pending_) {
-      pendingOffset_ = list_.Position();
-      if (!list_.ReadLine(line_)) return false;
-    }
-    pending_ = false;
-    const std::optional<ListEntry> e = ParseListLine(line_, marker_);
-    if (!e) continue;
-    if (chunk.Full(*e)) {
-      pending_ = true;
-      return true;
-    }
-    chunk.Add(*e);
-  }
-}
-
-void ListLoader::Restart(std::uint64_t offset) {
-  list_.Seek(offset);
-  pending_ = false;
-}
-
-LineCondition::LineCondition(const ListReplaceOptions& options)
-    : text_(options.conditionCaseSensitive ? options.condition : ToUpper(options.condition)),
-      exact_(options.conditionCaseSensitive) {
-  if (text_.empty()) return;
-  for (int b = 0; b < 256; ++b) {
-    const char compared = exact_ ? static_cast<char>(b) : UpperChar(static_cast<char>(b));
-    if (compared == text_.front()) firsts_.Add(static_cast<std::uint8_t>(b));
-  }
-}
-
-bool LineCondition::Holds(std::string_view line) const {
-  if (text_.empty()) return true;
-  if (line.size() < text_.size()) return false;
-  const std::size_t last = line.size() - text_.size() + 1;  // positions where it may begin
-  for (std::size_t p = firsts_.Find(line.data(), 0, last); p < last;
-       p = firsts_.Find(line.data(), p + 1, last)) {
-    std::size_t k = 1;
-    while (k < text_.size() && (exact_ ? line[p + k] : UpperChar(line[p + k])) == text_[k]) {
-      ++k;
-    }
-    if (k == text_.size()) return true;
-  }
-  return false;
-}
-
-std::string_view PrepareLine(std::string_view line, bool simulate, std::vector<char>& buffer) {
-  static_assert(LineScanner::kSlack >= PatternFilter::kSlack);
-  static_assert(LineScanner::kSlack >= StartFilter::kSlack);
-  static_assert(LineScanner::kSlack >= ListOutput::kOverrun);
-  if (!simulate) return line;
-  const std::size_t size = line.size() + 2;
-  if (buffer.size() < size + LineScanner::kSlack) buffer.resize(size + LineScanner::kSlack);
-  buffer[0] = ' ';
-  std::memcpy(buffer.data() + 1, line.data(), line.size());
-  buffer[size - 1] = ' ';
-  return std::string_view(buffer.data(), size);
-}
 
 std::int64_t RunListReplace(const ListReplaceOptions& options, ByteReader& list, ByteReader& source,
                             ByteWriter& sink, const LineProgress& progress) {

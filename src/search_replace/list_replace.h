@@ -12,12 +12,12 @@
 #include <string_view>
 
 #include "platform/streams.h"
+#include "search_replace/list_entry.h"
 #include "search_replace/text_scan.h"
 
 namespace qv {
 
 inline constexpr std::size_t kListIndexBudget = std::size_t{512} << 20;
-inline constexpr int kSearchTextWidth = 40;
 
 inline constexpr unsigned kMostListThreads = 8;
 
@@ -35,15 +35,6 @@ struct ListReplaceOptions {
   unsigned threads = 0;
   std::size_t batchBytes = std::size_t{256} << 10;
 };
-
-// One entry of a search list, as views into its line.
-struct ListEntry {
-  std::string_view search;
-  std::string_view replacement;
-};
-
-// The entry of one list line; none for an empty line or a "REM " comment.
-std::optional<ListEntry> ParseListLine(std::string_view line, int marker);
 
 // Returns the number of source lines read.
 std::int64_t RunListReplace(const ListReplaceOptions& options, ByteReader& list, ByteReader& source,

@@ -3,9 +3,9 @@
 // already found one; then the lines are walked with those records exactly as with a whole
 // index. What matches at a position does not depend on earlier hits, only which positions are
 // walked does, so the records can be gathered before the walk.
-#include <algorithm>
+#include "search_replace/list_stream.h"
 
-#include "search_replace/list_chunk.h"
+#include <algorithm>
 
 namespace qv {
 namespace {

@@ -14,12 +14,10 @@
 #include <vector>
 
 #include "platform/control_marks.h"
+#include "platform/progress.h"
 #include "platform/streams.h"
 
 namespace qv {
-
-// Called with the number of the line about to be processed (from 1). May raise the Esc trap.
-using LineProgress = std::function<void(std::int64_t)>;
 
 // The text lines of a reader, by the same rules as ByteReader::ReadLine: a line ends at CR, an
 // LF right after the CR belongs to the line end, the physical end or the first code 26 ends the

@@ -157,7 +157,7 @@ void ChooseSourceFile() {
   DrawCenteredBox(2, 23, 78);
   Color(s.textFore, s.textBack);
   for (int row = 3; row <= 22; ++row) Blanks(row, 3, 76);
-  const int col = std::max(1, 40 - (static_cast<int>(full.size()) + 23) / 2);
+  const int col = CenteredColumn(full.size() + 23);
   HideCursor();
   screen.Locate(4, col);
   screen.PrintLine("FILE for PROCESSING: <" + full + ">");

@@ -110,7 +110,7 @@ void LineStatus::Show(std::int64_t count) {
   CheckEsc();
 }
 
-std::function<void(std::int64_t)> LineStatus::Callback() {
+LineProgress LineStatus::Callback() {
   return [this](std::int64_t count) { Show(count); };
 }
 

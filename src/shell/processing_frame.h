@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/console.h"
+#include "platform/progress.h"
 #include "platform/screen.h"
 
 namespace qv {
@@ -103,7 +104,7 @@ class LineStatus {
                       std::string_view lead = "FILE <");
   void Show(std::int64_t count);
   // A progress callback for engines.
-  std::function<void(std::int64_t)> Callback();
+  LineProgress Callback();
 
  private:
   int row_;

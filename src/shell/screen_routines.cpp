@@ -142,6 +142,13 @@ int AskYesNo(int mode) {
   return answer;
 }
 
+int AskAt(int col, std::string_view question, int mode) {
+  Screen& screen = TheScreen();
+  screen.Locate(screen.Row(), col);
+  screen.Print(question);
+  return AskYesNo(mode);
+}
+
 std::string ReadDigits(std::string_view prompt) {
   Screen& screen = TheScreen();
   screen.Print(prompt);
@@ -201,6 +208,20 @@ void Blanks(int row, int col, int count) {
   TheScreen().PrintAt(row, col, std::string(static_cast<std::size_t>(std::max(count, 0)), ' '));
 }
 
+int CenteredColumn(std::size_t length, int atLeast) {
+  return std::max(atLeast, 40 - static_cast<int>(length) / 2);
+}
+
+void PrintCentered(int row, std::string_view text) {
+  PrintAt(row, CenteredColumn(text.size()), text);
+}
+
+void PrintLineAt(int col, std::string_view text) {
+  Screen& screen = TheScreen();
+  screen.Locate(screen.Row(), col);
+  screen.PrintLine(text);
+}
+
 std::string ListForm(long long value) {
   if (value < 0) return std::to_string(value) + " ";
   return " " + std::to_string(value) + " ";
@@ -212,7 +233,7 @@ void FillRows(int first, int last, char byte, int col, int count) {
 }
 
 void DrawFrameDivider(int row) {
-  PrintAt(row, 1, std::string(80, static_cast<char>(205)));
+  PrintAt(row, 1, std::string(80, Glyph("═")));
   PrintAt(row, 1, "╠"_cp);
   PrintAt(row, 80, "╣"_cp);
 }
@@ -222,7 +243,7 @@ void DrawControlHead(int titleCol, std::string_view title) {
   Color(s.textFore, s.textBack);
   TheScreen().Clear();
   Color(s.cBright + s.cCyan, s.cBlack);
-  FillRows(1, 5, static_cast<char>(176));
+  FillRows(1, 5, Glyph("░"));
   Color(s.cBright + s.cRed, s.cBlack);
   DrawCenteredBox(1, 5, 80);
   Color(s.cBright + s.cBrown, s.cBlack);

@@ -40,6 +40,8 @@ void PressAnyKey(std::string_view message);
 // At column 65 of the current row "(Yes/No) ? ", one key, echoed as taken. Mode 0: default no;
 // 1: default yes; 2: yes/no/quit. Returns 0 no, 1 yes, 2 quit.
 int AskYesNo(int mode);
+// The question at column col of the current row, then AskYesNo(mode) and its answer.
+int AskAt(int col, std::string_view question, int mode);
 
 // Prints prompt, reads an edited line and keeps its digits before the first "." or ","; never
 // empty ("0"). Ends the line.
@@ -56,6 +58,12 @@ void Color(int fore, int back);
 void PrintAt(int row, int col, std::string_view bytes);
 // blanks from (row, col) in the current colours.
 void Blanks(int row, int col, int count);
+// The column that centres a text of length characters on the screen, not left of atLeast.
+int CenteredColumn(std::size_t length, int atLeast = 1);
+// The text centred on row.
+void PrintCentered(int row, std::string_view text);
+// The text at column col of the current row, ending the line.
+void PrintLineAt(int col, std::string_view text);
 // A number in list form: a leading blank (or minus sign), its digits, a trailing blank.
 std::string ListForm(long long value);
 // Rows first..last filled with count copies of byte from column col.

@@ -8,11 +8,11 @@
 #include <optional>
 
 #include "word_lists/line_block.h"
+#include "word_lists/tape_merge.h"
 
 namespace qv {
 namespace {
 
-constexpr int kTapes = 8;
 // Grouping equal lines pays unless most lines are distinct. Beyond nearly all distinct, the
 // share is judged only after enough lines, since a large vocabulary looks new at first; it is
 // checked every so often.
@@ -393,69 +393,60 @@ std::array<std::size_t, kTapes + 1> Distribute(const std::vector<std::uint64_t>&
   return begin;
 }
 
-// The smallest rank that takes the next element away from tape `chosen`: a lower tape wins a
-// tie, a higher one loses it.
-std::uint64_t TakeOverBound(const std::vector<std::uint64_t>& scratch,
-                            const std::array<std::size_t, kTapes>& pos,
-                            const std::array<bool, kTapes>& inRun, int chosen) {
-  std::uint64_t bound = std::uint64_t{1} << 33;
-  for (int k = 0; k < kTapes; ++k) {
-    if (!inRun[k] || k == chosen) continue;
-    bound = std::min<std::uint64_t>(bound, Rank(scratch[pos[k]]) + (k > chosen ? 1 : 0));
+// The tapes of the simulation: tape k holds scratch[begin[k], begin[k + 1]); a pass writes them
+// to elements.
+class RankTapes {
+ public:
+  RankTapes(const std::vector<std::uint64_t>& scratch,
+            const std::array<std::size_t, kTapes + 1>& begin, std::vector<std::uint64_t>& elements)
+      : scratch_(scratch), begin_(begin), elements_(elements) {
+    std::copy(begin.begin(), begin.end() - 1, pos_.begin());
   }
-  return bound;
-}
 
-// One merge: cycles of one run from every tape that still has lines; the smallest head wins,
-// ties going to the lowest tape. Returns the number of runs written.
-int MergeTapes(const std::vector<std::uint64_t>& scratch,
-               const std::array<std::size_t, kTapes + 1>& begin,
-               std::vector<std::uint64_t>& elements) {
-  std::array<std::size_t, kTapes> pos{};
-  std::array<bool, kTapes> inRun{};
-  std::array<bool, kTapes> hasLines{};
-  for (int k = 0; k < kTapes; ++k) {
-    pos[k] = begin[k];
-    inRun[k] = hasLines[k] = begin[k] < begin[k + 1];
-  }
-  int runs = 0;
-  bool cycleEnded = false;
-  std::size_t out = 0;
-  for (;;) {
-    int chosen = -1;
-    for (int k = 0; k < kTapes; ++k) {
-      if (inRun[k] && (chosen < 0 || Rank(scratch[pos[chosen]]) > Rank(scratch[pos[k]]))) {
-        chosen = k;
-      }
-    }
-    if (chosen < 0) {
-      if (cycleEnded) return runs;
-      inRun = hasLines;
-      cycleEnded = true;
-      ++runs;
-      continue;
-    }
-    cycleEnded = false;
-    // The chosen tape keeps winning while its run goes on below the other heads.
-    const std::uint64_t bound = TakeOverBound(scratch, pos, inRun, chosen);
-    std::size_t p = pos[chosen];
-    const std::size_t end = begin[chosen + 1];
+  bool HasLines(int k) const { return begin_[k] < begin_[k + 1]; }
+  bool HeadLess(int a, int b) const { return Rank(scratch_[pos_[a]]) < Rank(scratch_[pos_[b]]); }
+
+  // The chosen tape keeps winning while its run goes on below the other heads.
+  TapeStep Take(int chosen, const std::array<bool, kTapes>& inRun) {
+    const std::uint64_t bound = TakeOverBound(chosen, inRun);
+    std::size_t p = pos_[chosen];
+    const std::size_t end = begin_[chosen + 1];
+    TapeStep step = TapeStep::kRunGoesOn;
     for (;;) {
-      const std::uint32_t written = Rank(scratch[p]);
-      elements[out++] = scratch[p++];
+      const std::uint32_t written = Rank(scratch_[p]);
+      elements_[out_++] = scratch_[p++];
       if (p == end) {
-        inRun[chosen] = hasLines[chosen] = false;
+        step = TapeStep::kTapeEmpty;
         break;
       }
-      if (Rank(scratch[p]) < written) {
-        inRun[chosen] = false;
+      if (Rank(scratch_[p]) < written) {
+        step = TapeStep::kRunEnded;
         break;
       }
-      if (Rank(scratch[p]) >= bound) break;
+      if (Rank(scratch_[p]) >= bound) break;
     }
-    pos[chosen] = p;
+    pos_[chosen] = p;
+    return step;
   }
-}
+
+ private:
+  // The smallest rank that takes the next element away from tape `chosen`: a lower tape wins a
+  // tie, a higher one loses it.
+  std::uint64_t TakeOverBound(int chosen, const std::array<bool, kTapes>& inRun) const {
+    std::uint64_t bound = std::uint64_t{1} << 33;
+    for (int k = 0; k < kTapes; ++k) {
+      if (!inRun[k] || k == chosen) continue;
+      bound = std::min<std::uint64_t>(bound, Rank(scratch_[pos_[k]]) + (k > chosen ? 1 : 0));
+    }
+    return bound;
+  }
+
+  const std::vector<std::uint64_t>& scratch_;
+  const std::array<std::size_t, kTapes + 1>& begin_;
+  std::vector<std::uint64_t>& elements_;
+  std::array<std::size_t, kTapes> pos_{};
+  std::size_t out_ = 0;
+};
 
 }  // namespace
 
@@ -481,7 +472,8 @@ void SimulateTapeMerge(std::vector<std::uint64_t>& elements, std::vector<std::ui
   scratch.resize(elements.size());
   for (;;) {
     const auto begin = Distribute(elements, scratch);
-    if (MergeTapes(scratch, begin, elements) == 1) return;
+    RankTapes tapes(scratch, begin, elements);
+    if (MergeTapePass(tapes) == 1) return;
   }
 }
 

@@ -10,11 +10,11 @@
 #include "platform/files.h"
 #include "word_lists/line_order.h"
 #include "word_lists/memory_sort.h"
+#include "word_lists/tape_merge.h"
 
 namespace qv {
 namespace {
 
-constexpr int kTapes = 8;
 constexpr std::uint64_t kMaxMemoryText = (std::uint64_t{1} << 32) - 2;
 
 std::string TapeName(int k) { return "WSORT.$" + std::to_string(k + 1); }
@@ -123,38 +123,32 @@ void DistributeSortedChunks(ByteReader& in, const LineOrder& order, std::uint64_
   }
 }
 
-// Cycles of one run from every tape that still has lines, smallest head first, ties to the
-// lowest tape. Returns the number of runs written.
-int MergeTapes(Tapes& tapes, const LineOrder& order, ByteWriter& out) {
-  std::array<std::string, kTapes> head;
-  std::array<bool, kTapes> inRun{};
-  std::array<bool, kTapes> hasLines{};
-  for (int k = 0; k < kTapes; ++k) inRun[k] = hasLines[k] = tapes.ReadLine(k, head[k]);
-  int runs = 0;
-  bool cycleEnded = false;
-  std::string written;
-  for (;;) {
-    int chosen = -1;
-    for (int k = 0; k < kTapes; ++k) {
-      if (inRun[k] && (chosen < 0 || order.Less(head[k], head[chosen]))) chosen = k;
-    }
-    if (chosen < 0) {
-      if (cycleEnded) return runs;
-      inRun = hasLines;
-      cycleEnded = true;
-      ++runs;
-      continue;
-    }
-    cycleEnded = false;
-    out.WriteLine(head[chosen]);
-    written.swap(head[chosen]);
-    if (!tapes.ReadLine(chosen, head[chosen])) {
-      inRun[chosen] = hasLines[chosen] = false;
-    } else if (order.Less(head[chosen], written)) {
-      inRun[chosen] = false;
-    }
+// The heads of the tapes on disk during a merge, written to out.
+class TapeHeads {
+ public:
+  TapeHeads(Tapes& tapes, const LineOrder& order, ByteWriter& out)
+      : tapes_(tapes), order_(order), out_(out) {
+    for (int k = 0; k < kTapes; ++k) hasLines_[k] = tapes.ReadLine(k, head_[k]);
   }
-}
+
+  bool HasLines(int k) const { return hasLines_[k]; }
+  bool HeadLess(int a, int b) const { return order_.Less(head_[a], head_[b]); }
+
+  TapeStep Take(int k, const std::array<bool, kTapes>& /*inRun*/) {
+    out_.WriteLine(head_[k]);
+    written_.swap(head_[k]);
+    if (!tapes_.ReadLine(k, head_[k])) return TapeStep::kTapeEmpty;
+    return order_.Less(head_[k], written_) ? TapeStep::kRunEnded : TapeStep::kRunGoesOn;
+  }
+
+ private:
+  Tapes& tapes_;
+  const LineOrder& order_;
+  ByteWriter& out_;
+  std::array<std::string, kTapes> head_;
+  std::array<bool, kTapes> hasLines_{};
+  std::string written_;
+};
 
 void SortOnDisk(const MergeSortOptions& options, std::string_view fileName,
                 const LineOrder& order) {
@@ -177,7 +171,8 @@ void SortOnDisk(const MergeSortOptions& options, std::string_view fileName,
     in.reset();
     auto out = OpenOutput(fileName, bufferSize);
     tapes.Rewind();
-    const int runs = MergeTapes(tapes, order, *out);
+    TapeHeads heads(tapes, order, *out);
+    const int runs = MergeTapePass(heads);
     out->Close();
     tapes.Close();
     if (runs == 1) return;

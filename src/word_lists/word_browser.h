@@ -32,8 +32,14 @@ BrowseStep MoveBrowseWindow(BrowseWindow& window, std::int64_t n, std::uint8_t s
 // The window as it is shown: top at least 1, bottom at most n.
 void ClampBrowseWindow(BrowseWindow& window, std::int64_t n);
 
-// Shows the records of the counting file: a header screen, then the list. keepCase: 0 folded,
-// 1 kept; selection empty when there was none; minLength the minimal-length digit.
-void BrowseWordCounts(int& keepCase, std::string& selection, std::string& minLength);
+// What the header screen of the browser says about the word list.
+struct BrowseOptions {
+  int keepCase = 0;       // 0 folded, 1 kept
+  std::string selection;  // empty when there was none
+  std::string minLength;  // the minimal-length digit
+};
+
+// Shows the records of the counting file: a header screen, then the list.
+void BrowseWordCounts(const BrowseOptions& options);
 
 }  // namespace qv

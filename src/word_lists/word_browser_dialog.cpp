@@ -4,7 +4,6 @@
 #include "shell/processing_frame.h"
 #include "shell/screen_routines.h"
 #include "word_lists/word_browser.h"
-#include "word_lists/word_list_screen.h"
 #include "word_lists/word_statistics.h"
 
 namespace qv {
@@ -21,20 +20,19 @@ void RedScreenColours() {
 }
 
 // The header screen; false when the user quits on it.
-bool ShowHeader(std::int64_t n, int keepCase, const std::string& selection,
-                const std::string& minLength) {
+bool ShowHeader(std::int64_t n, const BrowseOptions& options) {
   ShellState& s = Shell();
   Screen& screen = TheScreen();
   Color(s.textFore, s.textBack);
   screen.Clear();
   const std::string count = " " + std::to_string(n);
-  PrintAt(3, std::max(2, 40 - static_cast<int>(count.size() + 47) / 2),
+  PrintAt(3, CenteredColumn(count.size() + 47, 2),
           "In FILE <" + std::string(kCountFileName) + "> total NUMBER of WORDS is" + count);
   std::string minimal = "Minimal Length of Words";
-  if (!selection.empty()) minimal += " with <" + selection + ">";
-  minimal += " is " + minLength;
+  if (!options.selection.empty()) minimal += " with <" + options.selection + ">";
+  minimal += " is " + options.minLength;
   PrintAt(4, CenteredColumn(minimal.size(), 2), minimal);
-  if (keepCase == 0) {
+  if (options.keepCase == 0) {
     PrintAt(5, 29, "MATCHING Upper/lower CASE");
   } else {
     PrintAt(5, 26, "No Matching of UPPER/lower CASE");
@@ -105,7 +103,7 @@ void BrowseList(RecordFile& records, std::int64_t n) {
   Screen& screen = TheScreen();
   screen.Clear();
   const std::string title = "SORTED WORD LIST of <" + s.sourceName + ">";
-  PrintAt(1, CenteredColumn(title.size()), title);
+  PrintCentered(1, title);
   DrawCenteredBox(2, 21, 64);
   BrowseWindow window;
   for (;;) {
@@ -128,11 +126,11 @@ void BrowseList(RecordFile& records, std::int64_t n) {
 
 }  // namespace
 
-void BrowseWordCounts(int& keepCase, std::string& selection, std::string& minLength) {
+void BrowseWordCounts(const BrowseOptions& options) {
   CloseAllFiles();
   RecordFile records(kCountFileName, kCountRecordLength);
   const auto n = static_cast<std::int64_t>(records.Count());
-  if (ShowHeader(n, keepCase, selection, minLength)) BrowseList(records, n);
+  if (ShowHeader(n, options)) BrowseList(records, n);
   RisingTone();
   CloseAllFiles();
 }

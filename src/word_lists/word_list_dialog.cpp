@@ -9,7 +9,6 @@
 #include "shell/processing_frame.h"
 #include "shell/screen_routines.h"
 #include "word_lists/word_list.h"
-#include "word_lists/word_list_screen.h"
 #include "word_lists/word_statistics.h"
 
 namespace qv {

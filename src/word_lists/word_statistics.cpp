@@ -173,8 +173,7 @@ bool CollapseBar::LineRead(std::int64_t linesRead) {
 }
 
 std::int64_t CollapseWordList(bool numbered, ByteReader& sorted, ByteWriter& records,
-                              const std::function<void(std::int64_t)>& progress,
-                              std::size_t blockSize) {
+                              const LineProgress& progress, std::size_t blockSize) {
   LineBlocks lines(sorted, blockSize);
   std::string previous;
   std::int64_t count = 1;

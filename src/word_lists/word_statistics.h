@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/progress.h"
 #include "platform/streams.h"
 #include "word_lists/word_list.h"
 
@@ -47,7 +48,7 @@ class CollapseBar {
 // record per run of equal words; numbered lines are compared on their word field only.
 // progress gets the lines read. Returns the records.
 std::int64_t CollapseWordList(bool numbered, ByteReader& sorted, ByteWriter& records,
-                              const std::function<void(std::int64_t)>& progress,
+                              const LineProgress& progress,
                               std::size_t blockSize = std::size_t{1} << 16);
 
 // What the output headers say about the run.

@@ -9,7 +9,6 @@
 #include "shell/screen_routines.h"
 #include "word_lists/merge_sort.h"
 #include "word_lists/word_browser.h"
-#include "word_lists/word_list_screen.h"
 #include "word_lists/word_statistics.h"
 
 namespace qv {
@@ -39,11 +38,8 @@ void ShowNoWords() {
   PressAnyKey("*");
 }
 
-void PrintCentered(std::string_view text) {
-  Screen& screen = TheScreen();
-  screen.Locate(screen.Row(), CenteredColumn(text.size()));
-  screen.PrintLine(text);
-}
+// The text centred on the current row, ending the line.
+void PrintLineCentered(std::string_view text) { PrintLineAt(CenteredColumn(text.size()), text); }
 
 void ShowLengthTable(const WordListCounters& counters) {
   Screen& screen = TheScreen();
@@ -71,11 +67,11 @@ void ShowStatistics(const WordListOptions& o, const WordListCounters& counters) 
   Color(s.textFore, s.textBack);
   screen.Clear();
   screen.Locate(3, 1);
-  PrintCentered("WORDS FOUND in <" + s.sourceName + ">");
+  PrintLineCentered("WORDS FOUND in <" + s.sourceName + ">");
   PrintLineAt(30, "LENGTH:" + ListForm(o.minLength) + "-" + ListForm(o.maxLength));
   if (!o.selection.empty()) {
-    PrintCentered(std::string(o.selectWithin ? "Containing" : "Beginning with") + " the STRING >" +
-                  o.selection + "<");
+    PrintLineCentered(std::string(o.selectWithin ? "Containing" : "Beginning with") +
+                      " the STRING >" + o.selection + "<");
   }
   PrintLineAt(24, "Number of WORDS found :" + ListForm(counters.wordsFound));
   PrintLineAt(24, "TOTAL Number of CHARACTERS :" + ListForm(counters.totalCharacters));
@@ -99,7 +95,7 @@ void ShowSortedMessages() {
   PrintLineAt(21, "FILE <" + s.wordListName + "> successfully SORTED!");
   screen.NewLine();
   PrintLineAt(20, "The SORTED WORD LIST FILE <" + s.wordListName + ">");
-  PrintCentered("with WORDS of FILE <" + s.sourceName + ">");
+  PrintLineCentered("with WORDS of FILE <" + s.sourceName + ">");
   PrintLineAt(20, std::string("will be COPIED to FILE <") + std::string(kCountFileName) + ">");
   screen.NewLine();
 }
@@ -179,7 +175,7 @@ void AskFileOutput(OutputChoice& choice) {
   BlankRow(row);
   if (choice.file) {
     const std::string text = " SORTED LIST to FILE <" + s.copyName + "> ";
-    PrintAt(row, CenteredColumn(text.size()), text);
+    PrintCentered(row, text);
   }
 }
 
@@ -193,7 +189,7 @@ OutputChoice AskOutput() {
   Blanks(23, 1, 80);
   Color(s.cWhite, s.cBlue);
   const std::string title = "WORD LIST of FILE <" + s.sourceName + ">";
-  PrintAt(22, CenteredColumn(title.size()), title);
+  PrintCentered(22, title);
   Color(s.cBlue, s.cWhite);
   screen.Locate(23, 1);
   if (AskAt(6, "COPY SORTED LIST without DOUBLES to NEW FILE", 0)) AskFileOutput(choice);
@@ -237,7 +233,7 @@ void ShowOutputResult(const OutputChoice& choice) {
   Blanks(23, 1, 80);
   if (choice.file) {
     const std::string text = "OUTPUT to FILE <" + s.copyName + ">";
-    PrintAt(23, CenteredColumn(text.size()), text);
+    PrintCentered(23, text);
   } else {
     PrintAt(23, 32, "NO OUTPUT to FILE!");
   }
@@ -255,10 +251,7 @@ void ShowOutputResult(const OutputChoice& choice) {
 // Section 7: browsing, then the file and printer output.
 void BrowseAndOutput(const WordListOptions& o) {
   if (AskAt(6, "SHOW SORTED WORDS on SCREEN", 1)) {
-    int keepCase = o.keepCase ? 1 : 0;
-    std::string selection = o.selection;
-    std::string minLength = std::to_string(o.minLength);
-    BrowseWordCounts(keepCase, selection, minLength);
+    BrowseWordCounts({o.keepCase ? 1 : 0, o.selection, std::to_string(o.minLength)});
   }
   const OutputChoice choice = AskOutput();
   if (!choice.file && !choice.printer) {

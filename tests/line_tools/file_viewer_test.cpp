@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "line_tools/test_support.h"
+#include "line_tools/file_viewer_search.h"
 #include "platform/cp437.h"
 #include "platform/text_case.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
 
-using testing_support::kBufferSizes;
+using testing::kBufferSizes;
 
 constexpr std::size_t kBlockSizes[] = {1, 2, 7, LineIndex::kDefaultBlockSize};
 
@@ -197,7 +198,7 @@ TEST(SearchLines, AgreesWithTheLineByLineSearch) {
   const std::string alphabet = std::string("aAbB \t\r\r\n\n\x0c\x07") + Cp("äÄ∙▄");
   std::mt19937 random(12345);
   auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < testing::Rounds(400); ++round) {
     std::string text;
     const std::size_t length = pick(round % 10 == 0 ? 400 : 60);
     for (std::size_t i = 0; i < length; ++i) {

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "line_tools/test_support.h"
+#include "platform/cp437.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
 
-using testing_support::kBufferSizes;
+using testing::kBufferSizes;
 
 TEST(HexDump, ClassesAndShowsBytes) {
   struct Case {
@@ -19,7 +20,7 @@ TEST(HexDump, ClassesAndShowsBytes) {
     char shown;
     HexKind kind;
   };
-  const char shade = static_cast<char>(177);
+  const char shade = Glyph("▒");
   const std::vector<Case> cases = {
       {0x0A, "0A", shade, HexKind::kControl}, {0x1A, "1A", shade, HexKind::kEofSign},
       {0x00, "00", shade, HexKind::kControl}, {0x1F, "1F", shade, HexKind::kControl},

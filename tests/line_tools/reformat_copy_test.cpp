@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "line_tools/test_support.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
 
-using testing_support::CrLfLines;
-using testing_support::kBufferSizes;
+using testing::CrLfLines;
+using testing::kBufferSizes;
 
 struct Case {
   std::string name;
@@ -404,7 +404,7 @@ TEST(ReformatCopy, AgreesWithTheByteByByteModel) {
   const std::string alphabet = std::string("aaaaabbbb    ..,-)_}{\t\t\r\n\n\n\x0c\x1a\x01", 31);
   std::mt19937 random(4242);
   auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < testing::Rounds(3000); ++round) {
     std::string input;
     const std::size_t length = pick(round % 20 == 0 ? 600 : 120);
     for (std::size_t i = 0; i < length; ++i) input.push_back(alphabet[pick(alphabet.size())]);
@@ -450,7 +450,7 @@ TEST(ReformatCopy, AgreesWithTheModelOnTextLines) {
     return text + (end < 7 ? "\r\n" : end < 9 ? "\n" : "");
   };
   const std::vector<std::size_t> sizes = {1, 2, 7, 100, 4096};
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < testing::Rounds(400); ++round) {
     ReformatCopyOptions options;
     options.lineLength = 10 + static_cast<std::int64_t>(pick(141));
     width = static_cast<std::size_t>(options.lineLength);

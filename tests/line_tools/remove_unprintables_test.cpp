@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "line_tools/test_support.h"
 #include "platform/errors.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
 
-using testing_support::kBufferSizes;
+using testing::kBufferSizes;
 
 struct Case {
   std::string name;
@@ -192,7 +192,7 @@ std::string ListingModel(const std::string& input) {
 TEST(RemoveUnprintables, ListingModeAgreesWithTheModel) {
   std::mt19937 random(2024);
   const std::string text = "The quick brown fox\r\njumps.\r\n";
-  for (int round = 0; round < 500; ++round) {
+  for (int round = 0; round < testing::Rounds(500); ++round) {
     std::string input;
     // Now and then a copy of several of the writer's blocks.
     const std::size_t length = round % 100 == 0 ? 200000 + random() % 1000 : random() % 300;

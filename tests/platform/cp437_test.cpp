@@ -43,5 +43,13 @@ TEST(Cp437, SourceTextsBecomeCodePageBytes) {
   }
 }
 
+// Glyph is evaluated by the compiler; each glyph must agree with Cp's byte for it.
+TEST(Cp437, GlyphsAreTheirCodePageBytes) {
+  static_assert(Glyph("░") == '\xB0' && Glyph("═") == '\xCD' && Glyph("º") == '\xA7');
+  static_assert(Glyph("ß") == '\xE1' && Glyph("x") == 'x' && Glyph("▌") == '\xDD');
+  constexpr char kGlyphs[] = {Glyph("╔"), Glyph("▀"), Glyph("▄"), Glyph("°"), Glyph("▒")};
+  EXPECT_EQ(std::string(kGlyphs, sizeof kGlyphs), Cp("╔▀▄°▒"));
+}
+
 }  // namespace
 }  // namespace qv

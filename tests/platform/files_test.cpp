@@ -1,14 +1,15 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/dos_names.h"
 #include "platform/errors.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
@@ -18,17 +19,11 @@ namespace fs = std::filesystem;
 class Files : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "qv-files-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
+    scratch_.emplace("qv-files");
+    dir_ = scratch_->Path();
     SetDrives({{'C', "/"}, {'D', dir_.string()}});
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { scratch_.reset(); }
   void Write(const fs::path& name, const std::string& bytes) {
     fs::create_directories(dir_ / name.parent_path());
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
@@ -42,7 +37,7 @@ class Files : public ::testing::Test {
     return 0;
   }
 
-  fs::path previous_;
+  std::optional<testing::ScratchDir> scratch_;
   fs::path dir_;
 };
 

@@ -1,7 +1,5 @@
 #include "scenarios/scenario.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,11 +22,8 @@ namespace fs = std::filesystem;
 std::string Bytes(const std::string& utf8) { return Cp(utf8); }
 
 void Scenario::SetUp() {
-  previousDir_ = fs::current_path().string();
-  std::string pattern = (fs::temp_directory_path() / "qv-scenario-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  dir_ = pattern;
-  fs::current_path(dir_);
+  scratch_.emplace("qv-scenario");
+  dir_ = scratch_->Path().string();
   ::setenv("QUARVELO_PRINTER", (fs::path(dir_) / ".printer").c_str(), 1);
   SetDrives({{'C', "/"}});
   TheScreen() = Screen();
@@ -41,9 +36,7 @@ void Scenario::TearDown() {
     EXPECT_EQ(File(name), bytes) << "the given file " << name << " was changed";
   }
   CloseAllFiles();
-  fs::current_path(previousDir_);
-  std::error_code ec;
-  fs::remove_all(dir_, ec);
+  scratch_.reset();
 }
 
 void Scenario::Given(const std::string& name, const std::string& bytes) {

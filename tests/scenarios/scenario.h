@@ -7,10 +7,12 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/screen.h"
+#include "test_support.h"
 
 namespace qv::testing {
 
@@ -51,8 +53,8 @@ class Scenario : public ::testing::Test {
   // Runs body with the key script through the headless front end; returns how it ended.
   std::string Drive(const std::function<void()>& body);
 
+  std::optional<ScratchDir> scratch_;
   std::string dir_;
-  std::string previousDir_;
   std::string script_;
   std::map<std::string, std::string> given_;
   std::vector<std::string> tones_;

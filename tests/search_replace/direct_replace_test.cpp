@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine_runner.h"
 #include "platform/cp437.h"
 #include "platform/text_case.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/text_case.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
@@ -35,7 +36,7 @@ bool MatchesAt(const std::string& data, std::size_t p, const std::string& text,
 TEST(FingerprintFilter, PassesEveryMatchingPosition) {
   std::mt19937 random(11);
   const std::string alphabet = "abcdAB\xe4\x8e \r";
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < testing::Rounds(200); ++round) {
     SCOPED_TRACE(round);
     const bool fold = round % 2 == 1;
     const auto map = Map(fold);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine_runner.h"
 #include "platform/cp437.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
@@ -43,7 +43,10 @@ TEST(FlowText, JoinsParagraphLinesAndKeepsShortLines) {
       {"empty line keeps its line end", "one\r\n\r\ntwo\r\n", {}, "one \r\ntwo \r\n\x1a"},
       {"one character plus the added blank is short", "a\r\n", {}, "a \r\n\r\n\x1a"},
       {"two characters plus the added blank are not short", "ab\r\n", {}, "ab \r\n\x1a"},
-      {"two characters without added blank are short", "ab\r\n", {.addBlank = 0}, "ab\r\n\r\n\x1a"},
+      {"two characters without added blank are short",
+       "ab\r\n",
+       {.addBlank = false},
+       "ab\r\n\r\n\x1a"},
       {"LF without CR, unterminated last line", "one\ntwo", {}, "onetwo \r\n\x1a"},
       {"text ends at code 26", "one\r\ntwo\x1athree\r\n", {}, "one two \r\n\x1a"},
       {"blanks at both ends removed", "   one   \r\n", {}, "one \r\n\x1a"},
@@ -63,7 +66,7 @@ TEST(FlowText, HandlesHyphensAtLineEnds) {
       {"not restored before a digit", "page-\r\n12 more\r\n", {}, "page12 more \r\n\x1a"},
       {"hyphen option off keeps it and adds no blank",
        "abc-\r\ndef\r\n",
-       {.hyphens = 0},
+       {.hyphens = false},
        "abc-def \r\n\x1a"},
       {"a lone hyphen line is removed and leaves a line end",
        "-\r\nabc\r\n",
@@ -77,18 +80,18 @@ TEST(FlowText, TreatsTabsParagraphSignsAndControlCodes) {
   RunCases({
       {"TAB replaced by blanks that go with the leading blanks",
        "\t\tabc\tdef\r\n",
-       {.tab = 4},
+       {.tabBlanks = 4},
        "abc    def \r\n\x1a"},
-      {"TAB kept", "a\tb\r\n", {.tab = 1000}, "a\tb \r\n\x1a"},
-      {"TAB removed", "a\tb\r\n", {.tab = 0}, "ab \r\n\x1a"},
+      {"TAB kept", "a\tb\r\n", {.keepTabs = true}, "a\tb \r\n\x1a"},
+      {"TAB removed", "a\tb\r\n", {.tabBlanks = 0}, "ab \r\n\x1a"},
       {"paragraph sign removed", "abc\x14\r\n", {}, "abc \r\n\x1a"},
       {"paragraph sign kept, no blank after it",
        "abc\x14\r\n",
-       {.paragraphSign = 0},
+       {.paragraphSign = ParagraphSign::kKept},
        "abc\x14\r\n\x1a"},
       {"paragraph sign becomes CR LF, no blank and no second CR LF",
        "abc\x14\r\ndef\r\n\x14\r\n",
-       {.paragraphSign = 1000},
+       {.paragraphSign = ParagraphSign::kLineEnd},
        "abc\r\ndef \r\n\r\n\x1a"},
       {"form feed kept in positions 1 and 2, removed from 3",
        "\x0c\x0c\x0cx\x0c\r\n",
@@ -102,7 +105,7 @@ TEST(FlowText, TreatsTabsParagraphSignsAndControlCodes) {
        "ab \r\n\x1a"},
       {"control codes kept when the option is off",
        "ab\x01\r\n",
-       {.controlCodes = 0},
+       {.controlCodes = false},
        "ab\x01 \r\n\x1a"},
       {"bare LF inside a line dropped", "a\nbc\r\n", {}, "abc \r\n\x1a"},
   });
@@ -112,17 +115,20 @@ TEST(FlowText, RemovesLeadingBlanksUpToTheLimit) {
   RunCases({
       {"limit of two",
        "    abc\r\n",
-       {.allLeadingBlanks = 0, .leadingBlankLimit = 2},
+       {.leadingBlanksFirst = false, .allLeadingBlanks = false, .leadingBlankLimit = 2},
        "  abc \r\n\x1a"},
       {"limit 0 keeps them",
        "  abc\r\n",
-       {.allLeadingBlanks = 0, .leadingBlankLimit = 0},
+       {.leadingBlanksFirst = false, .allLeadingBlanks = false, .leadingBlankLimit = 0},
        "  abc \r\n\x1a"},
-      {"limit 10000 removes all",
+      {"no limit (10000 typed) removes all",
        "      abc\r\n",
-       {.allLeadingBlanks = 0, .leadingBlankLimit = 10000},
+       {.leadingBlanksFirst = false, .allLeadingBlanks = true},
        "abc \r\n\x1a"},
-      {"trailing blanks kept: no blank added", "abc  \r\n", {.trailingBlanks = 0}, "abc  \r\n\x1a"},
+      {"trailing blanks kept: no blank added",
+       "abc  \r\n",
+       {.trailingBlanks = false},
+       "abc  \r\n\x1a"},
   });
 }
 

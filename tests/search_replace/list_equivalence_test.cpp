@@ -5,9 +5,9 @@
 #include <random>
 #include <string>
 
-#include "engine_runner.h"
 #include "platform/text_case.h"
 #include "search_replace/list_replace.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine_runner.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/text_case.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {

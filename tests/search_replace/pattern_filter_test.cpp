@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/text_case.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
@@ -34,7 +35,7 @@ bool Candidate(const std::vector<std::string>& texts, const std::array<std::uint
 TEST(PatternFilter, FindsExactlyTheCandidates) {
   std::mt19937 random(11);
   const std::string alphabet = "abAB x\x84\x8e";
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < testing::Rounds(400); ++round) {
     const bool fold = random() % 2 == 0;
     const auto map = fold ? UpperTable() : Identity();
     std::vector<std::string> texts(1 + random() % 5);
@@ -88,7 +89,7 @@ bool StartsThere(const std::vector<std::string>& texts, const std::array<std::ui
 TEST(StartFilter, FindsEveryStartAndNoTextThatCannotFit) {
   std::mt19937 random(5);
   const std::string alphabet = "abAB x\t\xff\x84\x8e";
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < testing::Rounds(400); ++round) {
     auto map = random() % 2 == 0 ? UpperTable() : Identity();
     if (random() % 2 == 0) map['\t'] = map[255] = ' ';
     std::vector<std::string> texts(random() % 12);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace qv {
 namespace {
 
@@ -60,7 +62,7 @@ TEST(LineScanner, SplitsLinesLikeReadLine) {
 TEST(LineScanner, AgreesWithReadLineOnRandomTexts) {
   std::mt19937 random(7);
   const std::string alphabet = "ab\r\n \t";
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < testing::Rounds(300); ++round) {
     std::string input;
     const int length = static_cast<int>(random() % 60);
     for (int i = 0; i < length; ++i) {
@@ -91,7 +93,7 @@ std::vector<std::string> BlockLines(const std::string& input, std::size_t blockS
 TEST(LineBlocks, HoldWholeLinesByTheLineRules) {
   std::mt19937 random(5);
   const std::string alphabet = "ab\r\n \t";
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < testing::Rounds(300); ++round) {
     std::string input;
     const int length = static_cast<int>(random() % 80);
     for (int i = 0; i < length; ++i) {
@@ -108,7 +110,7 @@ TEST(LineBlocks, HoldWholeLinesByTheLineRules) {
 TEST(LineScanner, CountsEveryReadThatMayMoveTheBuffer) {
   std::mt19937 random(3);
   const std::string alphabet = "abc\r\n";
-  for (int round = 0; round < 100; ++round) {
+  for (int round = 0; round < testing::Rounds(100); ++round) {
     std::string input;
     for (std::size_t i = 0, n = random() % 200; i < n; ++i) {
       input += alphabet[random() % alphabet.size()];

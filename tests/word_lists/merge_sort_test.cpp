@@ -10,12 +10,14 @@
 #include "platform/errors.h"
 #include "platform/streams.h"
 #include "platform/text_case.h"
-#include "scratch_dir.h"
+#include "test_support.h"
 #include "word_lists/line_order.h"
 #include "word_lists/memory_sort.h"
 
 namespace qv {
 namespace {
+
+using testing::ScratchDir;
 
 // The eight tapes as described, step by step, over lines held in vectors.
 class LiteralTapeModel {
@@ -157,7 +159,7 @@ void ExpectLikeTheModel(const std::string& text, int mode, bool alsoOnDisk) {
 TEST(MergeSortFile, MatchesTheLiteralEightTapesOnRandomInputs) {
   ScratchDir dir;
   std::mt19937 random(20240601);
-  for (int trial = 0; trial < 100; ++trial) {
+  for (int trial = 0; trial < testing::Rounds(100); ++trial) {
     const int lines = trial < 20 ? trial : static_cast<int>(random() % 400);
     const std::string text = RandomText(random, lines);
     for (const int mode : {0, 1}) {

@@ -9,6 +9,7 @@
 
 #include "platform/errors.h"
 #include "platform/streams.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
@@ -45,7 +46,7 @@ void ExpectCases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     WordListOptions options;
     if (c.set) c.set(options);
-    for (const std::size_t bufferSize : {4096, 1, 2, 7}) {
+    for (const std::size_t bufferSize : testing::kBufferSizes) {
       SCOPED_TRACE(std::string(c.name) + ", buffer " + std::to_string(bufferSize));
       EXPECT_EQ(Scan(options, c.input, bufferSize).lines, Lines(c.expected));
     }
@@ -299,7 +300,7 @@ TEST(WordList, PlainOptionsScanLikeTheFullRules) {
   const std::string alphabet =
       "aBz -.\r\n\x1a"
       "0\x81";
-  for (int trial = 0; trial < 200; ++trial) {
+  for (int trial = 0; trial < testing::Rounds(200); ++trial) {
     std::string input;
     const int length = static_cast<int>(random() % 60);
     for (int i = 0; i < length; ++i) input += alphabet[random() % alphabet.size()];

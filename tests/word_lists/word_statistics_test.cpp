@@ -7,6 +7,7 @@
 
 #include "platform/cp437.h"
 #include "platform/streams.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
@@ -61,7 +62,7 @@ TEST(WordStatistics, CollapsesEqualWordsIntoRecords) {
       {"a last line without its line end", false, "AND\r\nCAT", Records({{1, "AND"}, {1, "CAT"}})},
   };
   for (const Case& c : cases) {
-    for (const std::size_t bufferSize : {4096, 1, 2, 7}) {
+    for (const std::size_t bufferSize : testing::kBufferSizes) {
       SCOPED_TRACE(std::string(c.name) + ", buffer " + std::to_string(bufferSize));
       std::string records;
       auto in = ReaderOver(c.sorted, bufferSize);

@@ -1,0 +1,50 @@
+// One pass of the balanced eight-way merge of natural runs, over any kind of tapes: the merge
+// the file sort runs through "WSORT.$1" ... "WSORT.$8" and the in-memory sort simulates over
+// the lines' ranks. Each cycle takes one run from every tape that still has lines; the smallest
+// head is written first, ties going to the lowest tape.
+#pragma once
+
+#include <array>
+
+namespace qv {
+
+inline constexpr int kTapes = 8;
+
+// What taking from a tape left there.
+enum class TapeStep {
+  kRunGoesOn,  // the tape's next line continues the run
+  kRunEnded,   // the tape's next line starts a new run, for the next cycle
+  kTapeEmpty,
+};
+
+// Tapes offers HasLines(k) (before the pass), HeadLess(a, b) (the head of tape a is smaller than
+// that of tape b) and Take(k, inRun), which writes the head of tape k and may go on with the
+// lines that would be chosen next anyway (those of its run below the heads of the other tapes
+// in inRun). Returns the number of runs written.
+template <class Tapes>
+int MergeTapePass(Tapes& tapes) {
+  std::array<bool, kTapes> inRun{};
+  std::array<bool, kTapes> hasLines{};
+  for (int k = 0; k < kTapes; ++k) inRun[k] = hasLines[k] = tapes.HasLines(k);
+  int runs = 0;
+  bool cycleEnded = false;
+  for (;;) {
+    int chosen = -1;
+    for (int k = 0; k < kTapes; ++k) {
+      if (inRun[k] && (chosen < 0 || tapes.HeadLess(k, chosen))) chosen = k;
+    }
+    if (chosen < 0) {
+      if (cycleEnded) return runs;
+      inRun = hasLines;
+      cycleEnded = true;
+      ++runs;
+      continue;
+    }
+    cycleEnded = false;
+    const TapeStep step = tapes.Take(chosen, inRun);
+    if (step != TapeStep::kRunGoesOn) inRun[chosen] = false;
+    if (step == TapeStep::kTapeEmpty) hasLines[chosen] = false;
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,74 @@
+// What the tests of every subsystem share: the buffer sizes engine tables run at, the rule for
+// fewer randomised rounds under the sanitizers, engine runs over in-memory streams, CR LF texts
+// and scratch directories.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/progress.h"
+#include "platform/streams.h"
+
+namespace qv::testing {
+
+// Buffer sizes every engine case runs at where the engine reads through a buffer: tiny ones that
+// put buffer boundaries everywhere, and a large one.
+inline constexpr std::array<std::size_t, 4> kBufferSizes = {1, 2, 7, 4096};
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kUnderSanitizer = true;
+#elif defined(__has_feature)
+inline constexpr bool kUnderSanitizer = __has_feature(address_sanitizer);
+#else
+inline constexpr bool kUnderSanitizer = false;
+#endif
+
+// Rounds of a randomised test: a tenth (at least one) in the sanitizer build, which runs every
+// case many times slower.
+constexpr int Rounds(int rounds) {
+  if (!kUnderSanitizer) return rounds;
+  return rounds / 10 > 0 ? rounds / 10 : 1;
+}
+
+using EngineRun = std::function<void(ByteReader&, ByteWriter&, const LineProgress&)>;
+
+// run(source, sink, progress) with the source over input at every buffer size; returns the
+// output of the first size after checking the others against it.
+std::string RunEngine(const std::string& input, const EngineRun& run);
+
+// Raises the Esc trap from the progress of the given line; the engine must let it through.
+void ExpectEscPassesThrough(const std::string& input, std::int64_t atLine, const EngineRun& run);
+
+// Each line followed by CR LF.
+std::string CrLfLines(const std::vector<std::string>& lines);
+
+// A fresh temporary directory that is the current directory while the object lives, so that
+// code working on names in the current directory touches nothing else. Removed with all it holds.
+class ScratchDir {
+ public:
+  explicit ScratchDir(std::string_view prefix = "qv-test");
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+
+  // Files by names relative to the current directory; Write creates missing directories.
+  static void Write(const std::filesystem::path& name, const std::string& bytes);
+  static std::string Read(const std::filesystem::path& name);
+  static bool Exists(const std::filesystem::path& name);
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path path_;
+};
+
+}  // namespace qv::testing
