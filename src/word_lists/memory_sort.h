@@ -31,10 +31,12 @@ class MemorySort {
  public:
   MemorySort();
   ~MemorySort();
-  // Sorts when the index of the lines needs at most indexLimit bytes; false otherwise.
+  // Sorts when the index of the lines needs at most indexLimit bytes; false otherwise. The work
+  // is spread over `threads` threads, or with 0 over as many as pay for the text and the
+  // processors allow; the result is the same.
   // Requires: text shorter than 4 GiB; it must stay alive until Write.
   bool Sort(std::string_view text, const LineOrder& order, std::uint64_t indexLimit,
-            LineGrouping grouping = LineGrouping::kTried);
+            LineGrouping grouping = LineGrouping::kTried, unsigned threads = 0);
   // Writes the sorted lines, each with CR LF. Requires: Sort succeeded.
   void Write(ByteWriter& out) const;
 
@@ -44,7 +46,7 @@ class MemorySort {
 
 // Sorts without a limit and writes the lines. Requires: text shorter than 4 GiB.
 void SortLinesInMemory(std::string_view text, const LineOrder& order, ByteWriter& out,
-                       LineGrouping grouping = LineGrouping::kTried);
+                       LineGrouping grouping = LineGrouping::kTried, unsigned threads = 0);
 
 // Elements are a rank (high 32 bits) and an identity (low 32 bits), in file order. Reorders them
 // as the eight-tape natural merge does, comparing ranks only. scratch is working space.

@@ -137,20 +137,25 @@ const SortRun kDiskRuns[] = {
     {"disk, buffer 2", 1, 2},           {"disk, buffer 7", 1, 7},
 };
 
-std::string SortInMemory(const std::string& bytes, int mode, LineGrouping grouping) {
+std::string SortInMemory(const std::string& bytes, int mode, LineGrouping grouping,
+                         unsigned threads = 0) {
   std::string out;
   auto writer = WriterInto(&out);
-  SortLinesInMemory(bytes, LineOrder(mode), *writer, grouping);
+  SortLinesInMemory(bytes, LineOrder(mode), *writer, grouping, threads);
   writer->Close();
   return out;
 }
 
-// The in-memory sort with and without grouping equal lines, and the whole file sort in memory
-// and on disk, against the model.
+// The in-memory sort with and without grouping equal lines, in one thread and in several (the
+// text cut into as many chunks, however small), and the whole file sort in memory and on disk,
+// against the model.
 void ExpectLikeTheModel(const std::string& text, int mode, bool alsoOnDisk) {
   const std::string expected = LiteralTapeModel(mode).Sort(text);
-  EXPECT_EQ(SortInMemory(text, mode, LineGrouping::kTried), expected) << "grouped";
-  EXPECT_EQ(SortInMemory(text, mode, LineGrouping::kNever), expected) << "not grouped";
+  for (const unsigned threads : {0u, 2u, 3u, 8u}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    EXPECT_EQ(SortInMemory(text, mode, LineGrouping::kTried, threads), expected) << "grouped";
+    EXPECT_EQ(SortInMemory(text, mode, LineGrouping::kNever, threads), expected) << "not grouped";
+  }
   if (!alsoOnDisk) return;
   EXPECT_EQ(SortWith(text, mode, kMemory), expected) << kMemory.name;
   for (const SortRun& run : kDiskRuns) EXPECT_EQ(SortWith(text, mode, run), expected) << run.name;
