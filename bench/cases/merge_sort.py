@@ -3,7 +3,7 @@
 The driver copies the input and sorts the copy (the copy is in our time, not in sort's). Lines
 are CR LF without control codes below CR, so `sort` in byte order gives exactly our file in
 mode 1. In mode 0 lines that compare equal keep the eight-tape merge's order, which `sort -f`
-does not make: the check there is that the lines are ours and in order.
+does not make: the check there is that the lines are the input's and in order.
 """
 
 from harness import Case, sort_lines
@@ -12,15 +12,38 @@ from harness import Case, sort_lines
 TEN_M_LINES = sort_lines(mib=176)
 
 
+# The program's upper-case table: a-z and the code-page letters with a capital.
+LETTER_PAIRS = [
+    (129, 154), (130, 144), (131, 182), (132, 142), (133, 183), (134, 143), (135, 128), (136, 210),
+    (137, 211), (138, 212), (139, 216), (140, 215), (141, 222), (145, 146), (147, 226), (148, 153),
+    (149, 227), (150, 234), (151, 235), (152, 89), (155, 157), (160, 181), (161, 214), (162, 224),
+    (163, 233), (164, 165), (166, 65), (167, 79), (198, 199), (228, 229), (231, 232), (236, 237),
+]
+UPPER = bytearray(range(256))
+for c in range(ord("a"), ord("z") + 1):
+    UPPER[c] = c - 32
+for small, capital in LETTER_PAIRS:
+    UPPER[small] = capital
+UPPER = bytes(UPPER)
+
+
+def _line_sum(lines):
+    """An order-free checksum of lines: the sum of their hashes."""
+    return sum(hash(line) for line in lines) & (2**64 - 1)
+
+
 def sorted_folded(work):
-    """OUT.TXT holds the lines of SORT.OUT (sort -f's result) in non-descending upper-case order."""
+    """OUT.TXT holds the lines of IN.TXT in non-descending upper-case order."""
     ours = (work / "OUT.TXT").read_bytes().split(b"\r\n")
-    theirs = (work / "SORT.OUT").read_bytes().split(b"\r\n")
-    if sorted(ours) != sorted(theirs):
-        return "OUT.TXT does not hold the lines of the input"
-    keys = [line.upper() for line in ours]
-    if any(a > b for a, b in zip(keys, keys[1:])):
-        return "OUT.TXT is not in upper-case order"
+    source = (work / "IN.TXT").read_bytes().split(b"\r\n")
+    if len(ours) != len(source) or _line_sum(ours) != _line_sum(source):
+        return "OUT.TXT does not hold the lines of IN.TXT"
+    previous = b""
+    for line in ours[:-1]:
+        key = line.translate(UPPER)
+        if key < previous:
+            return f"OUT.TXT is not in upper-case order at {line!r}"
+        previous = key
     return None
 
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "platform/free_memory.h"
 #include "platform/parallel_for.h"
 #include "platform/processors.h"
 #include "word_lists/line_block.h"
@@ -356,8 +357,10 @@ std::optional<Catalogue> GroupedCatalogue(std::string_view text, const LineOrder
   std::vector<Catalogue> locals(n);
   std::vector<LineGrouper> groupers;
   groupers.reserve(n);
+  // Several chunks leave half the limit to the merged tables.
+  const std::uint64_t chunkLimit = n == 1 ? limit : limit / 2 / n;
   for (const TextChunk& chunk : chunks) {
-    groupers.emplace_back(text, chunk, order, keepLineItems, limit / n);
+    groupers.emplace_back(text, chunk, order, keepLineItems, chunkLimit);
   }
   std::vector<char> grouped(n);
   ParallelFor(n, threads, [&](std::size_t c) { grouped[c] = groupers[c].Group(locals[c]); });
@@ -372,6 +375,10 @@ std::optional<Catalogue> GroupedCatalogue(std::string_view text, const LineOrder
     return catalogue;
   }
 
+  // The merged tables need at most as much again as those of the chunks.
+  std::uint64_t chunkBytes = 0;
+  for (std::size_t c = 0; c < n; ++c) chunkBytes += groupers[c].Bytes(locals[c]);
+  if (2 * chunkBytes > limit) return std::nullopt;
   const std::size_t shares = n;
   std::vector<Catalogue> parts(shares);
   std::vector<LineGrouper> mergers;
@@ -386,8 +393,7 @@ std::optional<Catalogue> GroupedCatalogue(std::string_view text, const LineOrder
       mergers[p].Merge(parts[p], groupers[c], locals[c], p, shares, ids[c]);
     mergers[p].TakeCounts(parts[p]);
   });
-  std::uint64_t bytes = 0;
-  for (std::size_t c = 0; c < n; ++c) bytes += groupers[c].Bytes(locals[c]);
+  std::uint64_t bytes = chunkBytes;
   for (std::size_t p = 0; p < shares; ++p) bytes += mergers[p].Bytes(parts[p]);
   if (bytes > limit) return std::nullopt;
 
@@ -467,6 +473,8 @@ std::optional<Catalogue> CatalogueLines(std::string_view text, const LineOrder& 
   const std::vector<TextChunk> chunks = SplitAtLines(text, threads);
   if (grouping == LineGrouping::kTried) {
     if (auto grouped = GroupedCatalogue(text, order, chunks, threads, limit)) return grouped;
+    // The tables of the groupers, freed in their threads, must not add to the index.
+    ReturnFreedMemory();
   }
   return PlainCatalogue(text, order, chunks, threads, limit);
 }
@@ -869,6 +877,25 @@ void MemorySort::Write(ByteWriter& out) const {
       const Item& item = s.catalogue.items[i];
       return std::pair(View(s.text, item), counts.empty() ? std::uint32_t{1} : counts[item.id]);
     });
+  }
+}
+
+void MemorySort::VisitDistinct(
+    const std::function<void(std::string_view, std::uint64_t)>& visit) const {
+  const MemorySortState& s = *state_;
+  const auto& items = s.catalogue.items;
+  const auto& counts = s.catalogue.counts;
+  const auto linesOf = [&](const Item& item) -> std::uint64_t {
+    return counts.empty() ? 1 : counts[item.id];
+  };
+  for (std::size_t i = 0; i < items.size();) {
+    std::uint64_t lines = linesOf(items[i]);
+    std::size_t next = i + 1;
+    for (; next < items.size() && items[next].tie == kSameBytes; ++next) {
+      lines += linesOf(items[next]);
+    }
+    visit(View(s.text, items[i]), lines);
+    i = next;
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -12,10 +13,6 @@
 #include "word_lists/line_order.h"
 
 namespace qv {
-
-// Bytes of index the in-memory sort needs per line at most, on top of the text itself: 24 to
-// sort, 16 more to simulate the tapes where lines compare equal without being the same.
-inline constexpr std::uint64_t kMemoryPerLine = 40;
 
 // Number of lines of text by the text rules, at most (every CR ends one, plus a last one).
 std::uint64_t CountLinesAtMost(std::string_view text);
@@ -39,6 +36,9 @@ class MemorySort {
             LineGrouping grouping = LineGrouping::kTried, unsigned threads = 0);
   // Writes the sorted lines, each with CR LF. Requires: Sort succeeded.
   void Write(ByteWriter& out) const;
+  // Calls visit(line, lines) for every distinct line in order, with the number of its lines.
+  // Requires: Sort succeeded in mode 1.
+  void VisitDistinct(const std::function<void(std::string_view, std::uint64_t)>& visit) const;
 
  private:
   std::unique_ptr<MemorySortState> state_;

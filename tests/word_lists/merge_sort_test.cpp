@@ -274,6 +274,30 @@ TEST(MergeSortFile, SortsInMemoryOnlyWithinTheLimit) {
   }
 }
 
+TEST(MergeSortFile, SortsALargeRepetitiveFileOnDiskLikeInMemory) {
+  // A word list of a few hundred words, several chunks of each budget, a text end before the
+  // file's end: mode 1 counts its distinct lines per chunk, mode 0 goes through the tapes.
+  ScratchDir dir;
+  std::mt19937 random(11);
+  std::vector<std::string> words;
+  for (int w = 0; w < 300; ++w)
+    words.push_back(std::to_string(random() % 100000) + "WORD" + std::string(w % 7, 'x'));
+  words.push_back("word0");
+  std::string text;
+  for (int i = 0; i < 300000; ++i)
+    text += words[random() % words.size()] + (i % 97 == 0 ? "\r" : "\r\n");
+  text +=
+      "\x1a"
+      "after the end\r\n";
+  for (const int mode : {0, 1}) {
+    const std::string expected = SortInMemory(text, mode, LineGrouping::kTried);
+    for (const std::uint64_t budget : {std::uint64_t{300} << 10, std::uint64_t{1} << 20}) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + ", budget " + std::to_string(budget));
+      EXPECT_EQ(SortWith(text, mode, {"disk", budget, 0}), expected);
+    }
+  }
+}
+
 TEST(MergeSortFile, DeletesTapesLeftFromBefore) {
   ScratchDir dir;
   ScratchDir::Write("WSORT.$3", "old");
