@@ -43,8 +43,9 @@ constexpr std::uint32_t kEqualKey = 1;   // compares equal, the bytes may differ
 constexpr std::uint32_t kSameBytes = 2;  // the same line
 
 // A distinct line (or every line, when lines are not grouped): where it lies in the text, the
-// ordering prefix at the sort's current depth, its identity in order of first appearance, and
-// after sorting how it relates to the item before it.
+// ordering prefix at the sort's current depth, its identity (the index of its count, or its
+// line's number when lines are not grouped), and after sorting how it relates to the item
+// before it.
 struct Item {
   std::uint64_t prefix;
   std::uint32_t offset;
