@@ -3,7 +3,9 @@
 #include "app/menu.h"
 #include "code_tools/ascii_code_tools.h"
 #include "code_tools/choose_palette.h"
+#include "code_tools/code_search_replace.h"
 #include "code_tools/data_bank_tools.h"
+#include "code_tools/split_files.h"
 #include "line_tools/line_manipulations.h"
 #include "line_tools/remove_unprintables.h"
 #include "platform/console.h"
@@ -11,6 +13,7 @@
 #include "shell/screen_routines.h"
 #include "text_cleanup/printer_codes.h"
 #include "text_cleanup/spaces_to_tabs.h"
+#include "text_cleanup/text_manipulations.h"
 #include "word_lists/line_sort.h"
 
 namespace qv {
@@ -23,9 +26,9 @@ constexpr MenuEntry kMenuII[] = {
     {'1', TextManipulationsThenUnprintables, 6,
      " TEXT MANIPULATIONS: CASE /PUNCTUATION /BRACKETS /PATCH   "},
     {'2', LineManipulations, 8, " LINE MANIPULATIONS: TEXT /MARKER /SPACE /LENGTH /TABLE   "},
-    {'3', nullptr, 10, " SEARCH + REPLACE CODE SIGNS / NUMBERING at SITE of MARK  "},
+    {'3', CodeSearchReplace, 10, " SEARCH + REPLACE CODE SIGNS / NUMBERING at SITE of MARK  "},
     {'4', ReplacePrinterCodes, 12, " REPLACE or ELIMINATE PRINTER CODE SIGNS [CODE < 32]      "},
-    {'5', nullptr, 14, " SPLICE or SPLIT and REUNITE FILES or DIVIDE using MARKER "},
+    {'5', SplitSpliceFiles, 14, " SPLICE or SPLIT and REUNITE FILES or DIVIDE using MARKER "},
     {'8', UtilitiesMenu, 17, " UTILITIES: Sound/Colour/ASCII-CODES/<SPACE>/DATA TOOLS   "},
     {'9', nullptr, 19, ""},
 };
@@ -42,12 +45,8 @@ constexpr MenuEntry kUtilities[] = {
     {'9', RisingTone, 20, "Back to MAIN MENU of <QUAR-VELO> TOOLS"},
 };
 
-// The operation behind Menu II "1"; it can ask for the removal of unprintable characters.
-constexpr Operation kTextManipulations = nullptr;
-
 void TextManipulationsThenUnprintables() {
-  if (kTextManipulations == nullptr) return;
-  kTextManipulations();
+  TextManipulations();
   if (Shell().callMode == CallMode::kRemoveUnprintablesNext) {
     Shell().callMode = CallMode::kIdle;
     RemoveUnprintables();
