@@ -161,7 +161,7 @@ def _direct_case(name, words, mib=64):
 
 def _flow_text_written(work):
     data = (work / "OUT.TXT").read_bytes()
-    if not data.endswith(b"\r\n\x1a") or len(data) < 1 << 20:
+    if not data.endswith(b"\r\n\x1a") or len(data) < (work / "IN.TXT").stat().st_size // 2:
         return "OUT.TXT is not the flow text of IN.TXT"
     return None
 
