@@ -29,8 +29,7 @@ class BlockOutput {
 
   explicit BlockOutput(ByteWriter& sink)
       : sink_(sink),
-        buffers_{std::make_unique<char[]>(kBlock + kMostRoom + kSlack),
-                 std::make_unique<char[]>(kBlock + kMostRoom + kSlack)},
+        buffers_{std::make_unique_for_overwrite<char[]>(kBlock + kMostRoom + kSlack)},
         at_(buffers_[0].get()) {}
   BlockOutput(const BlockOutput&) = delete;
   BlockOutput& operator=(const BlockOutput&) = delete;
@@ -83,6 +82,10 @@ class BlockOutput {
     Wait();
     const std::string_view block = Filled();
     filling_ ^= 1;
+    // The second block only for a copy of more than one.
+    if (!buffers_[filling_]) {
+      buffers_[filling_] = std::make_unique_for_overwrite<char[]>(kBlock + kMostRoom + kSlack);
+    }
     at_ = buffers_[filling_].get();
     if (block.empty()) return;
     if (!writing_.joinable())
