@@ -386,7 +386,7 @@ class DelimitedReader {
   // switches, and the field delimiters that count are those after an even number of quotes.
   bool TakeRecord(std::size_t limit) {
     const char* at = buffer_.data() + front_;
-    std::array<std::uint64_t, kRecordWords> quotes;
+    std::array<std::uint64_t, kRecordWords + 1> quotes{};  // one more word of none
     std::array<std::uint64_t, kRecordWords> fields;
     std::size_t size = kNever;
     std::size_t words = 0;
@@ -437,8 +437,26 @@ class DelimitedReader {
 
   // The bytes from..to (offsets from the front) to the field text, its quotes left out.
   void TakeWithoutQuotes(std::size_t from, std::size_t to,
-                         const std::array<std::uint64_t, kRecordWords>& quotes) {
+                         const std::array<std::uint64_t, kRecordWords + 1>& quotes) {
     const char* at = buffer_.data() + front_;
+    const std::size_t size = to - from;
+    if (size == 0) return;
+    // The usual fields: no quote, or one at either end.
+    if (size <= kMaskSpan) {
+      const std::size_t w = from / kMaskSpan;
+      const std::size_t shift = from % kMaskSpan;
+      std::uint64_t bits = quotes[w] >> shift;
+      if (shift != 0) bits |= quotes[w + 1] << (kMaskSpan - shift);
+      if (size < kMaskSpan) bits &= (std::uint64_t{1} << size) - 1;
+      if (bits == 0) {
+        text_.Append(at + from, size);
+        return;
+      }
+      if (size >= 2 && bits == (1 | std::uint64_t{1} << (size - 1))) {
+        text_.Append(at + from + 1, size - 2);
+        return;
+      }
+    }
     while (from < to) {
       const std::size_t quote = NextQuote(from, to, quotes);
       text_.Append(at + from, quote - from);
@@ -448,7 +466,7 @@ class DelimitedReader {
 
   // The first quote from `from` on, or `to`.
   static std::size_t NextQuote(std::size_t from, std::size_t to,
-                               const std::array<std::uint64_t, kRecordWords>& quotes) {
+                               const std::array<std::uint64_t, kRecordWords + 1>& quotes) {
     for (std::size_t w = from / kMaskSpan; w * kMaskSpan < to; ++w) {
       const std::uint64_t ahead =
           w == from / kMaskSpan ? quotes[w] & (~std::uint64_t{0} << (from % kMaskSpan)) : quotes[w];
