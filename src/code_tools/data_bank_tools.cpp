@@ -133,7 +133,7 @@ void WriteQuotedField(const FixedFieldOptions& o, std::string_view value, BlockO
   if (quote) {
     at = std::transform(value.begin(), value.end(), at,
                         [](char c) { return c == kQuote ? '\'' : c; });
-  } else {
+  } else if (!value.empty()) {  // an empty view may hold no pointer at all
     std::memcpy(at, value.data(), value.size());
     at += value.size();
   }
