@@ -1,8 +1,11 @@
-// Feeds arbitrary terminal reads to the key decoder and arbitrary cells to the colour mapping:
-// each input is a list of five-byte records (a flag byte, then a 32-bit value, little-endian).
+// Feeds arbitrary terminal reads to the key decoder, arbitrary cells to the colour mapping and
+// arbitrary sizes to the small-terminal message: each input is a list of five-byte records (a
+// flag byte, then a 32-bit value, little-endian).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/sample_key_codes.h"
 #include "platform/terminal_keys.h"
@@ -15,6 +18,7 @@ void Check(bool condition) {
 
 void CheckKey(bool functionKey, std::uint32_t value, const qv::TerminalKeyCodes& codes) {
   const qv::TerminalInput input = qv::DecodeTerminalKey(functionKey, value, codes);
+  Check((input.kind == qv::TerminalInputKind::kInterrupt) == (!functionKey && value == 3));
   if (input.kind != qv::TerminalInputKind::kKey) return;
   const qv::Key key = input.key;
   if (!functionKey) {
@@ -40,6 +44,17 @@ void CheckColour(std::uint32_t value) {
   }
 }
 
+// The message fits the terminal, whatever its size.
+void CheckEnlargeMessage(std::uint32_t value) {
+  const int width = static_cast<int>(value & 255);
+  const int height = static_cast<int>((value >> 8) & 63);
+  const std::vector<std::string> lines = qv::EnlargeMessageLines(width, height);
+  Check(lines.size() <= static_cast<std::size_t>(height));
+  for (const std::string& line : lines) {
+    Check(line.size() <= static_cast<std::size_t>(width > 0 ? width : 1));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -49,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 (static_cast<std::uint32_t>(data[i + 4]) << 24);
     CheckKey((data[i] & 1) != 0, value, codes);
     CheckColour(value);
+    CheckEnlargeMessage(value);
   }
   return 0;
 }

@@ -3,11 +3,18 @@
 #include "app/menu.h"
 #include "code_tools/ascii_code_tools.h"
 #include "code_tools/choose_palette.h"
+#include "code_tools/code_search_replace.h"
 #include "code_tools/data_bank_tools.h"
+#include "code_tools/split_files.h"
+#include "line_tools/line_manipulations.h"
 #include "line_tools/remove_unprintables.h"
 #include "platform/console.h"
 #include "platform/streams.h"
 #include "shell/screen_routines.h"
+#include "text_cleanup/printer_codes.h"
+#include "text_cleanup/spaces_to_tabs.h"
+#include "text_cleanup/text_manipulations.h"
+#include "word_lists/line_sort.h"
 
 namespace qv {
 namespace {
@@ -18,18 +25,18 @@ void TextManipulationsThenUnprintables();
 constexpr MenuEntry kMenuII[] = {
     {'1', TextManipulationsThenUnprintables, 6,
      " TEXT MANIPULATIONS: CASE /PUNCTUATION /BRACKETS /PATCH   "},
-    {'2', nullptr, 8, " LINE MANIPULATIONS: TEXT /MARKER /SPACE /LENGTH /TABLE   "},
-    {'3', nullptr, 10, " SEARCH + REPLACE CODE SIGNS / NUMBERING at SITE of MARK  "},
-    {'4', nullptr, 12, " REPLACE or ELIMINATE PRINTER CODE SIGNS [CODE < 32]      "},
-    {'5', nullptr, 14, " SPLICE or SPLIT and REUNITE FILES or DIVIDE using MARKER "},
+    {'2', LineManipulations, 8, " LINE MANIPULATIONS: TEXT /MARKER /SPACE /LENGTH /TABLE   "},
+    {'3', CodeSearchReplace, 10, " SEARCH + REPLACE CODE SIGNS / NUMBERING at SITE of MARK  "},
+    {'4', ReplacePrinterCodes, 12, " REPLACE or ELIMINATE PRINTER CODE SIGNS [CODE < 32]      "},
+    {'5', SplitSpliceFiles, 14, " SPLICE or SPLIT and REUNITE FILES or DIVIDE using MARKER "},
     {'8', UtilitiesMenu, 17, " UTILITIES: Sound/Colour/ASCII-CODES/<SPACE>/DATA TOOLS   "},
     {'9', nullptr, 19, ""},
 };
 
 // "7" and "9" lead back: to Menu II and to the main menu.
 constexpr MenuEntry kUtilities[] = {
-    {'1', nullptr, 5, "  TRANSFORM <SPACE> to <TAB> / Automatic ASCII FILE COMPRESSION  "},
-    {'2', nullptr, 7, "  SORT any ASCII FILE:  LINE by LINE ± CASE MATCHING, etc. ....  "},
+    {'1', SpacesToTabs, 5, "  TRANSFORM <SPACE> to <TAB> / Automatic ASCII FILE COMPRESSION  "},
+    {'2', SortTextLines, 7, "  SORT any ASCII FILE:  LINE by LINE ± CASE MATCHING, etc. ....  "},
     {'3', DataBankTools, 9, "  DATABANK TOOLS: Change Data Structure (Fixed/Variable Length)  "},
     {'4', AsciiCodeTools, 11, "  OUTPUT of ASCII CODES/COUNT NUMBER of ASCII-CODES in any File  "},
     {'5', ChoosePalette, 13, "Choice of COLOUR PALETTE"},
@@ -38,12 +45,8 @@ constexpr MenuEntry kUtilities[] = {
     {'9', RisingTone, 20, "Back to MAIN MENU of <QUAR-VELO> TOOLS"},
 };
 
-// The operation behind Menu II "1"; it can ask for the removal of unprintable characters.
-constexpr Operation kTextManipulations = nullptr;
-
 void TextManipulationsThenUnprintables() {
-  if (kTextManipulations == nullptr) return;
-  kTextManipulations();
+  TextManipulations();
   if (Shell().callMode == CallMode::kRemoveUnprintablesNext) {
     Shell().callMode = CallMode::kIdle;
     RemoveUnprintables();

@@ -12,6 +12,16 @@ FrontEnd& Front() {
   return *gFrontEnd;
 }
 
+std::ostream* gRecord = nullptr;
+int gAnswerDepth = 0;
+
+void Record(const Key& key) {
+  if (gRecord == nullptr) return;
+  *gRecord << KeyName(key);
+  if (gAnswerDepth == 0 || key.IsPlain(kKeyEnter) || key.IsEsc()) *gRecord << '\n';
+  gRecord->flush();  // a record cut short by a signal keeps what was typed
+}
+
 }  // namespace
 
 void SetFrontEnd(FrontEnd* frontEnd) { gFrontEnd = frontEnd; }
@@ -20,6 +30,7 @@ Screen gScreen;
 
 Key ReadKey() {
   const Key key = Front().WaitForKey(TheScreen());
+  Record(key);
   if (key.IsEsc()) throw EscTrap{};
   return key;
 }
@@ -27,12 +38,21 @@ Key ReadKey() {
 void FlushKeys() { Front().DiscardTypeAhead(); }
 
 void CheckEscNow() {
-  if (Front().EscPending(TheScreen())) throw EscTrap{};
+  if (Front().EscPending(TheScreen())) {
+    Record(Key::Plain(kKeyEsc));
+    throw EscTrap{};
+  }
 }
+
+void RecordKeysTo(std::ostream* out) { gRecord = out; }
+
+TypedAnswer::TypedAnswer() { ++gAnswerDepth; }
+TypedAnswer::~TypedAnswer() { --gAnswerDepth; }
 
 std::string ReadEditedLine(bool endLine, std::size_t maxLength) {
   Screen& screen = TheScreen();
   std::string line;
+  const TypedAnswer answer;
   const bool wasVisible = screen.CursorVisible();
   screen.ShowCursor(true);
   for (;;) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,5 +66,20 @@ inline void CheckEsc() {
 std::string ReadEditedLine(bool endLine, std::size_t maxLength = 255);
 
 void PlayTones(ToneKind kind, const std::vector<Tone>& tones);
+
+// Key recording: every key read (and every Esc taken between processing steps) is written to
+// `out` in the key notation, one line per answer, so that the record replays as a key script.
+// nullptr stops recording.
+void RecordKeysTo(std::ostream* out);
+
+// While one lives, the keys read belong to one answer (an edited line, a dialog's name field):
+// they stay on one line of the record, which Enter or Esc ends.
+class TypedAnswer {
+ public:
+  TypedAnswer();
+  ~TypedAnswer();
+  TypedAnswer(const TypedAnswer&) = delete;
+  TypedAnswer& operator=(const TypedAnswer&) = delete;
+};
 
 }  // namespace qv

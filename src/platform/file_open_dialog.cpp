@@ -24,6 +24,8 @@ constexpr int kListRows = 10;
 constexpr int kFileCol = kLeft + 2;
 constexpr int kDirCol = kLeft + 34;
 constexpr int kListWidth = 28;
+constexpr int kFieldCol = kFileCol + 11;
+constexpr std::size_t kFieldShown = 48;
 
 namespace fs = std::filesystem;
 
@@ -52,6 +54,14 @@ bool MatchesDosPattern(std::string_view name, std::string_view pattern) {
   return MatchesPattern(name, pattern);
 }
 
+// What a name that is neither a file nor a directory leads to; such names are never opened, as
+// a read from them could wait for ever.
+const char* NotRegularKind(mode_t mode) {
+  if (S_ISFIFO(mode)) return "A named pipe";
+  if (S_ISSOCK(mode)) return "A socket";
+  return "A device";
+}
+
 class Dialog {
  public:
   Dialog(int fore, int back) : fore_(fore), back_(back) {
@@ -64,8 +74,10 @@ class Dialog {
  private:
   void Reload();
   void Draw();
-  void DrawList(int col, const std::vector<ListItem>& items, int top, int selected, bool focus);
-  void DrawField();
+  void DrawList(int col, const std::vector<ListItem>& items, int top, int selected,
+                bool focus) const;
+  void DrawField() const;
+  void PlaceCursor() const;
   void Message(std::string_view text);
   bool TakeTypedName(FileOpenResult& result);
   bool Choose(const std::string& hostFile, FileOpenResult& result);
@@ -111,7 +123,7 @@ void Dialog::Reload() {
 }
 
 void Dialog::DrawList(int col, const std::vector<ListItem>& items, int top, int selected,
-                      bool focus) {
+                      bool focus) const {
   Screen& screen = TheScreen();
   for (int i = 0; i < kListRows; ++i) {
     const int index = top + i;
@@ -127,21 +139,37 @@ void Dialog::DrawList(int col, const std::vector<ListItem>& items, int top, int 
     screen.PrintAt(kListTop + i, col, text);
   }
   screen.SetColor(fore_, back_);
+  // Marks beside the first and the last row tell that the list goes on above or below.
+  const bool above = top > 0;
+  const bool below = top + kListRows < static_cast<int>(items.size());
+  screen.PrintAt(kListTop, col + kListWidth, above ? Cp("↑") : " ");
+  screen.PrintAt(kListTop + kListRows - 1, col + kListWidth, below ? Cp("↓") : " ");
 }
 
-void Dialog::DrawField() {
+void Dialog::DrawField() const {
   Screen& screen = TheScreen();
   screen.SetColor(fore_, back_);
   screen.PrintAt(kTop + 2, kFileCol, "File Name: ");
   std::string shown = field_;
-  if (shown.size() > 48) shown = shown.substr(shown.size() - 48);
-  const int fieldCol = kFileCol + 11;
+  if (shown.size() > kFieldShown) shown = shown.substr(shown.size() - kFieldShown);
   screen.SetColor(focus_ == 0 && fieldFresh_ ? 15 : 0, focus_ == 0 && fieldFresh_ ? 1 : 7);
-  screen.PrintAt(kTop + 2, fieldCol, std::string(49, ' '));
-  screen.PrintAt(kTop + 2, fieldCol, shown);
+  screen.PrintAt(kTop + 2, kFieldCol, std::string(kFieldShown + 1, ' '));
+  screen.PrintAt(kTop + 2, kFieldCol, shown);
   screen.SetColor(fore_, back_);
-  screen.Locate(kTop + 2, fieldCol + static_cast<int>(shown.size()));
-  screen.ShowCursor(focus_ == 0);
+}
+
+// The cursor stands behind the typed name, or on the chosen entry of the list in use (on its
+// first row when the list is empty).
+void Dialog::PlaceCursor() const {
+  Screen& screen = TheScreen();
+  if (focus_ == 0) {
+    screen.Locate(kTop + 2, kFieldCol + static_cast<int>(std::min(field_.size(), kFieldShown)));
+  } else if (focus_ == 1) {
+    screen.Locate(kListTop + std::max(0, fileSel_ - fileTop_), kFileCol);
+  } else {
+    screen.Locate(kListTop + std::max(0, dirSel_ - dirTop_), kDirCol);
+  }
+  screen.ShowCursor(true);
 }
 
 void Dialog::Draw() {
@@ -169,6 +197,7 @@ void Dialog::Draw() {
   help.resize(kWidth - 4, ' ');
   screen.PrintAt(kTop + 16, kFileCol, help);
   DrawField();
+  PlaceCursor();
 }
 
 void Dialog::Message(std::string_view text) { message_ = std::string(text); }
@@ -209,13 +238,20 @@ bool Dialog::TakeTypedName(FileOpenResult& result) {
   }
   const ResolvedName resolved = ResolveDosName(typed, Drives(), ListHostDirectory, dir_);
   struct stat st {};
+  // A refused name stays in the field, selected, so that the next name typed replaces it.
   if (!resolved.driveMapped || ::stat(resolved.hostPath.c_str(), &st) != 0) {
     Message("File not found: " + typed);
+    fieldFresh_ = true;
     return false;
   }
   if (S_ISDIR(st.st_mode)) {
     Enter(resolved.hostPath);
     field_ = pattern_;
+    fieldFresh_ = true;
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    Message(std::string(NotRegularKind(st.st_mode)) + ", not a file: " + typed);
     fieldFresh_ = true;
     return false;
   }
@@ -233,6 +269,7 @@ void Dialog::Move(int delta) {
 }
 
 FileOpenResult Dialog::Run() {
+  const TypedAnswer answer;
   Reload();
   FileOpenResult result;
   for (;;) {

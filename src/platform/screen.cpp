@@ -113,4 +113,27 @@ std::string Screen::DumpUtf8() const {
   return out;
 }
 
+std::string Screen::DumpAnsi() const {
+  // Text-mode colour numbers run blue, green, cyan, red; ANSI's run red, green, yellow, blue.
+  constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  std::string out;
+  for (int r = 1; r <= kRows; ++r) {
+    int lastFore = -1;
+    int lastBack = -1;
+    for (int c = 1; c <= kCols; ++c) {
+      const Cell& cell = At(r, c);
+      if (cell.fore != lastFore || cell.back != lastBack) {
+        const int fore = cell.fore & 15;
+        out += "\x1b[0;" + std::to_string((fore < 8 ? 30 : 90) + kAnsiOf[fore & 7]) + ";" +
+               std::to_string(40 + kAnsiOf[cell.back & 7]) + (cell.fore & 16 ? ";5m" : "m");
+        lastFore = cell.fore;
+        lastBack = cell.back;
+      }
+      out += Cp437ToUtf8(std::string(1, static_cast<char>(cell.ch)));
+    }
+    out += "\x1b[0m\n";
+  }
+  return out;
+}
+
 }  // namespace qv

@@ -75,6 +75,9 @@ class Screen {
   std::string RowBytes(int row) const;
   // The screen as 25 lines of 80 characters in UTF-8.
   std::string DumpUtf8() const;
+  // The same with each cell's colours as ANSI colour codes (text-mode colours 0-15 on 0-7, blink),
+  // for showing or rendering the screen elsewhere.
+  std::string DumpAnsi() const;
 
   // Takes over everything of another screen (a saved copy), counting it as a change.
   void Restore(const Screen& saved);

@@ -14,13 +14,17 @@
 #include <cstring>
 #include <deque>
 #include <optional>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/terminal_keys.h"
+#include "platform/termination.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
+// term.h names capabilities as macros (lines, columns, ...): no such names below.
+#include <term.h>
 
 namespace qv {
 namespace {
@@ -39,6 +43,8 @@ termios gSavedModes{};
 bool gHaveSavedModes = false;
 char gResetBytes[512];
 std::size_t gResetLength = 0;
+// How the terminal draws colours, for the last frame left behind at the end.
+ColourSupport gColours = ColourSupport::kNone;
 
 // A string capability of the terminal, or nullptr when it has none.
 const char* Capability(const char* name) {
@@ -57,15 +63,24 @@ void SendCursorShape(int shape) {
   std::fflush(stdout);
 }
 
-void AppendResetBytes(const char* value) {
-  if (value == nullptr) return;
+// A capability's bytes as they go to the terminal, nothing for a missing one.
+std::string WithoutPadding(const char* value) {
+  std::string bytes;
+  if (value == nullptr) return bytes;
   for (const char* p = value; *p != '\0'; ++p) {
     // Padding such as "$<5>" is for curses' timing, not for the terminal.
     if (p[0] == '$' && p[1] == '<' && std::strchr(p, '>') != nullptr) {
       p = std::strchr(p, '>');
       continue;
     }
-    if (gResetLength < sizeof gResetBytes) gResetBytes[gResetLength++] = *p;
+    bytes.push_back(*p);
+  }
+  return bytes;
+}
+
+void AppendResetBytes(const char* value) {
+  for (const char byte : WithoutPadding(value)) {
+    if (gResetLength < sizeof gResetBytes) gResetBytes[gResetLength++] = byte;
   }
 }
 
@@ -79,19 +94,23 @@ void PrepareResetSequence() {
   AppendResetBytes(Capability("rmcup"));
 }
 
-void RestoreAfterSignal(int signalNumber) {
+// Async-signal-safe: the saved modes and the prepared bytes only.
+void RestoreTerminalModes() {
   if (gTerminalActive != 0) {
     gTerminalActive = 0;
     if (gHaveSavedModes) tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
     const ssize_t written = write(STDOUT_FILENO, gResetBytes, gResetLength);
     static_cast<void>(written);
   }
+}
+
+void RestoreAfterSignal(int signalNumber) {
+  RestoreTerminalModes();
   // The handler was reset to the default action, which follows once this handler returns.
   raise(signalNumber);
 }
 
-// A termination signal that was ignored when the program started (nohup, a background job)
-// stays ignored.
+// The termination signals are the platform's (termination.h); they restore through the hook.
 void InstallSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = RestoreAfterSignal;
@@ -100,17 +119,22 @@ void InstallSignalHandlers() {
   for (int signalNumber : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
     sigaction(signalNumber, &action, nullptr);
   }
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction previous {};
-    sigaction(signalNumber, nullptr, &previous);
-    if (previous.sa_handler != SIG_IGN) sigaction(signalNumber, &action, nullptr);
-  }
+  SetTerminalRestore(RestoreTerminalModes);
 }
 
-[[noreturn]] void Die(const char* message) {
-  std::fprintf(stderr, "quarvelo: %s\n", message);
+[[noreturn]] void Die(const std::string& message) {
+  std::fprintf(stderr, "quarvelo: %s\n", message.c_str());
   std::exit(2);
 }
+
+// Ctrl-C ends the program as the signal from outside does. Where SIGINT was ignored when the
+// program started, the key still ends it, with the signal's status.
+[[noreturn]] void Interrupt() {
+  raise(SIGINT);
+  throw ProgramExit{128 + SIGINT};
+}
+
+bool IsQuitKey(const Key& key) { return !key.extended && (key.code == 'q' || key.code == 'Q'); }
 
 // Curses needs a UTF-8 character type for the glyphs. An unset locale (plain "C", common in
 // containers and over ssh) is taken as UTF-8; a locale the user chose is kept.
@@ -154,6 +178,8 @@ TerminalKeyCodes CursesKeyCodes() {
   return codes;
 }
 
+bool TerminalLargeEnough() { return COLS >= Screen::kCols && LINES >= Screen::kRows; }
+
 class TerminalFrontEnd final : public FrontEnd {
  public:
   TerminalFrontEnd(std::vector<Key> replay, ColourSupport colours)
@@ -166,7 +192,6 @@ class TerminalFrontEnd final : public FrontEnd {
   void PlayTones(ToneKind kind, const std::vector<Tone>& tones) override;
 
  private:
-  static bool LargeEnough() { return COLS >= Screen::kCols && LINES >= Screen::kRows; }
   bool ReadInput(bool wait, TerminalInput* input);
   std::optional<Key> NextTypedKey();
   bool PollForEsc();
@@ -196,7 +221,7 @@ class TerminalFrontEnd final : public FrontEnd {
 Key TerminalFrontEnd::WaitForKey(const Screen& screen) {
   for (;;) {
     Show(screen);
-    if (LargeEnough()) {
+    if (TerminalLargeEnough()) {
       if (!replay_.empty()) {
         const Key key = replay_.front();
         replay_.pop_front();
@@ -208,9 +233,11 @@ Key TerminalFrontEnd::WaitForKey(const Screen& screen) {
         return key;
       }
     }
-    // Keys typed while the screen cannot be seen are dropped.
+    // Keys typed while the screen cannot be seen are dropped, but for the one that quits.
     const std::optional<Key> key = NextTypedKey();
-    if (key && LargeEnough()) return *key;
+    if (!key) continue;
+    if (TerminalLargeEnough()) return *key;
+    if (IsQuitKey(*key)) Interrupt();
   }
 }
 
@@ -245,6 +272,7 @@ bool TerminalFrontEnd::PollForEsc() {
   TerminalInput input;
   while (ReadInput(false, &input)) {
     if (input.kind != TerminalInputKind::kKey) continue;
+    if (!TerminalLargeEnough() && IsQuitKey(input.key)) Interrupt();
     if (input.key.IsEsc()) return true;
     if (typeAhead_.size() < kTypeAheadLimit) typeAhead_.push_back(input.key);
   }
@@ -262,6 +290,7 @@ bool TerminalFrontEnd::ReadInput(bool wait, TerminalInput* input) {
   const int result = wget_wch(stdscr, &value);
   if (result == ERR) return false;
   *input = DecodeTerminalKey(result == KEY_CODE_YES, static_cast<std::uint32_t>(value), codes_);
+  if (input->kind == TerminalInputKind::kInterrupt) Interrupt();
   if (input->kind == TerminalInputKind::kResize) ForgetShownScreen();
   return true;
 }
@@ -274,7 +303,7 @@ void TerminalFrontEnd::ForgetShownScreen() {
 }
 
 void TerminalFrontEnd::Show(const Screen& screen) {
-  if (!LargeEnough()) {
+  if (!TerminalLargeEnough()) {
     ShowEnlargeMessage();
     return;
   }
@@ -356,16 +385,29 @@ void TerminalFrontEnd::ShowEnlargeMessage() {
   messageShown_ = true;
   shownValid_ = false;
   werase(stdscr);
-  const std::vector<std::string> lines = EnlargeMessageLines(COLS, LINES);
-  const int top = std::max(0, (LINES - static_cast<int>(lines.size())) / 2);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const int length = static_cast<int>(lines[i].size());
+  const std::vector<std::string> message = EnlargeMessageLines(COLS, LINES);
+  const int top = std::max(0, (LINES - static_cast<int>(message.size())) / 2);
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    const int length = static_cast<int>(message[i].size());
     const int left = std::max(0, (COLS - length) / 2);
-    mvwaddnstr(stdscr, top + static_cast<int>(i), left, lines[i].c_str(), COLS - left);
+    mvwaddnstr(stdscr, top + static_cast<int>(i), left, message[i].c_str(), COLS - left);
   }
   cursorMode_ = 0;
   curs_set(0);
   wrefresh(stdscr);
+}
+
+// A terminal that cannot place the cursor would show a blank screen; it is refused before
+// anything is sent to it.
+void RefuseTerminalWithoutCursorAddressing() {
+  const char* term = std::getenv("TERM");
+  const std::string name = std::string("TERM=") + (term != nullptr ? term : "");
+  constexpr const char* kWayOut = "; use another terminal or --headless";
+  int error = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) Die(name + " is unknown" + kWayOut);
+  const bool addressable = Capability("cup") != nullptr;
+  del_curterm(cur_term);
+  if (!addressable) Die(name + " cannot place the cursor" + kWayOut);
 }
 
 void StartCurses() {
@@ -374,6 +416,7 @@ void StartCurses() {
   }
   ChooseCharacterLocale();
   gHaveSavedModes = tcgetattr(STDIN_FILENO, &gSavedModes) == 0;
+  RefuseTerminalWithoutCursorAddressing();
   if (newterm(nullptr, stdout, stdin) == nullptr) Die("cannot use this terminal (see TERM)");
   raw();
   noecho();
@@ -387,12 +430,74 @@ void StartCurses() {
 std::unique_ptr<FrontEnd> CreateTerminalFrontEnd(std::vector<Key> replay) {
   StartCurses();
   const ColourSupport colours = ChooseColours();
+  gColours = colours;
   PrepareResetSequence();
   gTerminalActive = 1;
   InstallSignalHandlers();
   static const bool restoreAtExit = std::atexit(RestoreTerminal) == 0;
   static_cast<void>(restoreAtExit);
   return std::make_unique<TerminalFrontEnd>(std::move(replay), colours);
+}
+
+namespace {
+
+// The terminal's sequence that switches to a cell style, from plain.
+std::string StyleSequence(const TerminalStyle& style) {
+  std::string bytes = WithoutPadding(Capability("sgr0"));
+  if (style.bold) bytes += WithoutPadding(Capability("bold"));
+  if (style.reverse) bytes += WithoutPadding(Capability("rev"));
+  if (style.combination != 0) {
+    const char* fore = Capability("setaf");
+    const char* back = Capability("setab");
+    if (fore != nullptr) bytes += WithoutPadding(tiparm(fore, style.fore));
+    if (back != nullptr) bytes += WithoutPadding(tiparm(back, style.back));
+  }
+  return bytes;
+}
+
+// Blanks on black show nothing; they are left out at the ends of rows and of the frame.
+bool IsEmptyCell(const Cell& cell) {
+  return (cell.ch == ' ' || cell.ch == 0 || cell.ch == 255) && (cell.back & 7) == 0;
+}
+
+int UsedColumns(const Screen& screen, int row) {
+  int used = Screen::kCols;
+  while (used > 0 && IsEmptyCell(screen.At(row, used))) --used;
+  return used;
+}
+
+// The screen as lines for the terminal's normal screen, in its colours; blinking is left out,
+// as it would go on in the shell's history.
+std::string FrameText(const Screen& screen) {
+  int rows = Screen::kRows;
+  while (rows > 0 && UsedColumns(screen, rows) == 0) --rows;
+  const std::string plain = WithoutPadding(Capability("sgr0"));
+  std::string text;
+  for (int row = 1; row <= rows; ++row) {
+    std::optional<TerminalStyle> current;
+    for (int col = 1, used = UsedColumns(screen, row); col <= used; ++col) {
+      const Cell& cell = screen.At(row, col);
+      const TerminalStyle style = MapTextModeColour(cell.fore & 15, cell.back, gColours);
+      if (current != style) text += StyleSequence(style);
+      current = style;
+      AppendUtf8(text, Cp437ToUnicode(cell.ch));
+    }
+    text += plain;
+    text.push_back('\n');
+  }
+  return text;
+}
+
+}  // namespace
+
+void LeaveTerminal(const Screen& lastFrame) {
+  if (gTerminalActive == 0) return;
+  // A frame wider than the terminal would wrap into a jumble.
+  const bool fits = TerminalLargeEnough();
+  const std::string text = fits ? FrameText(lastFrame) : std::string();
+  RestoreTerminal();
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
 }
 
 void RestoreTerminal() {

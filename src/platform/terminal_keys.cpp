@@ -1,5 +1,6 @@
 #include "platform/terminal_keys.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "platform/cp437.h"
@@ -36,6 +37,8 @@ TerminalInput DecodeCharacter(std::uint32_t value) {
   switch (value) {
     case 0:
       return {};
+    case 3:
+      return {TerminalInputKind::kInterrupt, {}};
     case '\n':
     case '\r':
       return KeyInput(Key::Plain(kKeyEnter));
@@ -90,19 +93,65 @@ TerminalStyle MapTextModeColour(int fore, int back, ColourSupport support) {
   return style;
 }
 
-std::vector<std::string> EnlargeMessageLines(int width, int height) {
-  std::ostringstream text;
-  text << "Please enlarge the terminal to at least 80 x 25 (now " << width << " x " << height
-       << ")";
-  std::istringstream words(text.str());
-  std::vector<std::string> lines;
-  std::string word;
-  while (words >> word) {
-    if (!lines.empty() && lines.back().size() + 1 + word.size() <= static_cast<std::size_t>(width))
-      lines.back() += " " + word;
-    else
-      lines.push_back(word);
+namespace {
+
+// Adds the phrases of one paragraph to lines of at most width characters. A phrase too long
+// for a line is taken word by word, and a word too long is cut.
+void WrapPhrases(const std::vector<std::string>& phrases, std::size_t width,
+                 std::vector<std::string>& lines, bool& lineOpen) {
+  for (std::string phrase : phrases) {
+    if (phrase.size() > width && phrase.find(' ') != std::string::npos) {
+      std::istringstream words(phrase);
+      std::vector<std::string> parts;
+      for (std::string word; words >> word;) parts.push_back(word);
+      WrapPhrases(parts, width, lines, lineOpen);
+      continue;
+    }
+    while (phrase.size() > width) {
+      lines.push_back(phrase.substr(0, width));
+      phrase.erase(0, width);
+      lineOpen = false;
+    }
+    if (lineOpen && lines.back().size() + 1 + phrase.size() <= width) {
+      lines.back() += " " + phrase;
+    } else {
+      lines.push_back(phrase);
+      lineOpen = true;
+    }
   }
+}
+
+std::vector<std::string> Wrapped(const std::vector<std::string>& phrases, std::size_t width) {
+  std::vector<std::string> lines;
+  bool lineOpen = false;
+  WrapPhrases(phrases, width, lines, lineOpen);
+  return lines;
+}
+
+std::string SizeText(int width, int height) {
+  return std::to_string(width) + " x " + std::to_string(height);
+}
+
+}  // namespace
+
+std::vector<std::string> EnlargeMessageLines(int width, int height) {
+  const std::size_t columns = static_cast<std::size_t>(std::max(1, width));
+  const std::vector<std::string> request =
+      Wrapped({"Please", "enlarge", "the", "terminal", "to", "at", "least", SizeText(80, 25),
+               "(now", SizeText(width, height) + ")."},
+              columns);
+  std::vector<std::string> keys = Wrapped({"q", "or", "Ctrl-C", "quits."}, columns);
+  const std::size_t rows = static_cast<std::size_t>(std::max(0, height));
+  std::vector<std::string> lines = request;
+  // The keys that quit matter most when the rows are few; a blank line parts them when there
+  // is room.
+  if (lines.size() + 1 + keys.size() <= rows) lines.push_back("");
+  if (rows < keys.size()) {
+    keys.resize(rows);
+    return keys;
+  }
+  if (lines.size() + keys.size() > rows) lines.resize(rows - keys.size());
+  lines.insert(lines.end(), keys.begin(), keys.end());
   return lines;
 }
 

@@ -34,7 +34,8 @@ struct TerminalKeyCodes {
   int c3 = 0;
 };
 
-enum class TerminalInputKind { kKey, kResize, kIgnored };
+// kInterrupt is Ctrl-C, which raw keyboard mode delivers as a character instead of a signal.
+enum class TerminalInputKind { kKey, kResize, kInterrupt, kIgnored };
 
 struct TerminalInput {
   TerminalInputKind kind = TerminalInputKind::kIgnored;
@@ -44,7 +45,8 @@ struct TerminalInput {
 
 // One result of the terminal's wide-character read: a function-key code when functionKey is
 // set, else a Unicode character. Characters become code-page bytes (unmappable ones and NUL are
-// ignored), line ends Enter 13, DEL Backspace 8; function keys become extended keys by scan code.
+// ignored), line ends Enter 13, DEL Backspace 8, Ctrl-C an interrupt; function keys become
+// extended keys by scan code.
 TerminalInput DecodeTerminalKey(bool functionKey, std::uint32_t value,
                                 const TerminalKeyCodes& codes);
 
@@ -75,7 +77,9 @@ int TerminalColourOf(int textModeColour);
 // share the combination of their dark colour and are bold).
 TerminalStyle MapTextModeColour(int fore, int back, ColourSupport support);
 
-// The lines asking for a larger terminal, word-wrapped to width columns.
+// The lines asking a terminal of width x height for a larger one and naming the keys that quit,
+// wrapped at words to the width (a word longer than the width is cut) and at most height lines.
+// Sizes such as "80 x 25" stay on one line where the width allows.
 std::vector<std::string> EnlargeMessageLines(int width, int height);
 
 }  // namespace qv

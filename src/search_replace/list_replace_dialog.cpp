@@ -100,6 +100,7 @@ bool PrepareBatch(const std::array<std::string, kMostWords>& words, ListJob& job
   screen.NewLine();
   job.listName = words[0];
   s.sourceName = words[1];
+  ProtectSource(s.sourceName);
   s.copyName = words[2];
   ListReplaceOptions& o = job.options;
   const long long marker = LeadingNumber(words[3]);
@@ -266,6 +267,8 @@ void ListReplace() {
       SetPalette(0);
       return;
     }
+    // Until the copy is made: a missing name, an Esc or a run-time error leaves it set.
+    s.batchFailed = true;
     ok = PrepareBatch(words, job);
   }
   screen.NewLine();
@@ -284,7 +287,10 @@ void ListReplace() {
     if (statusRow == 0) return;
   }
   Process(job, statusRow);
-  if (job.fromCommandLine) throw ProgramExit{0};
+  if (job.fromCommandLine) {
+    s.batchFailed = false;
+    throw ProgramExit{0};
+  }
   PressAnyKey("*");
 }
 

@@ -12,4 +12,13 @@ namespace qv {
 // error 6. Returns the confirmed string, possibly empty.
 std::string AskCodeString();
 
+// A number typed at column col of the cursor's row (ReadNumber: error 6 above 32767) and the row
+// it was typed on, which is the row above the cursor after the line end, also when that line end
+// scrolled the screen.
+struct TypedNumber {
+  int value;
+  int row;
+};
+TypedNumber ReadNumberAt(int col);
+
 }  // namespace qv

@@ -17,23 +17,22 @@ void CancelOperation() {
   PressAnyKey(":");
 }
 
-int RunFileDialogs() {
+FileDialogAnswer AskFileDialogs() {
   ChooseSourceFile();
-  if (Shell().sourceName.empty()) {
-    CancelOperation();
-    return 0;
-  }
+  if (Shell().sourceName.empty()) return {};
   AskCopyName();
-  if (Shell().copyName.empty()) {
-    CancelOperation();
-    return 0;
-  }
+  if (Shell().copyName.empty()) return {};
   const int statusRow = TheScreen().Row();
-  if (AskYesNo(2) != 1) {
+  return {.answer = AskYesNo(2), .statusRow = statusRow};
+}
+
+int RunFileDialogs() {
+  const FileDialogAnswer files = AskFileDialogs();
+  if (files.answer != 1) {
     CancelOperation();
     return 0;
   }
-  return statusRow;
+  return files.statusRow;
 }
 
 void BlankRow(int row) {

@@ -19,6 +19,15 @@ namespace qv {
 // Returns the status row, or 0 after the cancel ending (CancelOperation) has run.
 int RunFileDialogs();
 
+// Steps 2 to 4 for operations that end a cancelled run in their own way: the answer of
+// "(Yes/No) ?" (0 no, 1 yes, 2 quit; -1 when sourceName or copyName came back empty and the
+// question was not asked) and the status row.
+struct FileDialogAnswer {
+  int answer = -1;
+  int statusRow = 0;
+};
+FileDialogAnswer AskFileDialogs();
+
 // The cancel ending: copyName emptied, callMode kIdle, "Process CANCELLED *** Push Key ", a key.
 void CancelOperation();
 

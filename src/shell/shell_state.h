@@ -33,6 +33,8 @@ struct ShellState {
   int soundOn = 1;
   int errorCount = 0;
   CallMode callMode = CallMode::kIdle;
+  // A batch job from the command line ran and made no copy: the program's exit status says so.
+  bool batchFailed = false;
 
   std::string sourceName;
   std::string copyName;

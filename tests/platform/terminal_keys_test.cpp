@@ -68,6 +68,7 @@ TEST(DecodeTerminalKey, CharactersBecomeCodePageBytes) {
       {"Tab", 9, Typed(Key::Plain(kKeyTab))},
       {"Esc", 27, Typed(Key::Plain(kKeyEsc))},
       {"Ctrl-A", 1, Typed(Key::Plain(1))},
+      {"Ctrl-C interrupts", 3, {TerminalInputKind::kInterrupt, {}}},
       {"NUL", 0, Ignored()},
       {"a umlaut", 0xE4, Typed(Key::Plain(132))},
       {"sharp s", 0xDF, Typed(Key::Plain(225))},
@@ -161,29 +162,42 @@ TEST(MapTextModeColour, CombinationsAreDistinctAndInRange) {
   }
 }
 
-TEST(EnlargeMessageLines, WrapsAtWordsToTheWidth) {
-  const std::string kFull = "Please enlarge the terminal to at least 80 x 25 (now 60 x 20)";
+TEST(EnlargeMessageLines, WrapsAtWordsToTheWidthAndNamesTheKeysThatQuit) {
+  using Lines = std::vector<std::string>;
   const struct {
     const char* name;
     int width;
-    std::size_t lines;
-  } kCases[] = {{"wide", 100, 1}, {"one column short", 60, 2}, {"narrow", 20, 4}};
+    int height;
+    Lines expected;
+  } kCases[] = {
+      {"wide",
+       100,
+       24,
+       {"Please enlarge the terminal to at least 80 x 25 (now 100 x 24).", "",
+        "q or Ctrl-C quits."}},
+      {"sizes kept whole",
+       60,
+       20,
+       {"Please enlarge the terminal to at least 80 x 25 (now", "60 x 20).", "",
+        "q or Ctrl-C quits."}},
+      {"narrow",
+       20,
+       20,
+       {"Please enlarge the", "terminal to at least", "80 x 25 (now", "20 x 20).", "",
+        "q or Ctrl-C quits."}},
+      {"narrower than a word", 4, 30, {"Plea", "se", "enla", "rge",  "the",  "term", "inal",
+                                       "to",   "at", "leas", "t 80", "x 25", "(now", "4 x",
+                                       "30).", "",   "q or", "Ctrl", "-C",   "quit", "s."}},
+      {"no room for the blank line",
+       60,
+       3,
+       {"Please enlarge the terminal to at least 80 x 25 (now", "60 x 3).", "q or Ctrl-C quits."}},
+      {"the keys first when rows are few", 60, 1, {"q or Ctrl-C quits."}},
+  };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    const auto lines = EnlargeMessageLines(c.width, 20);
-    std::string joined;
-    for (const auto& line : lines) {
-      EXPECT_LE(line.size(), static_cast<std::size_t>(c.width));
-      joined += (joined.empty() ? "" : " ") + line;
-    }
-    EXPECT_EQ(lines.size(), c.lines);
-    if (c.width == 60) {
-      EXPECT_EQ(joined, kFull);
-    }
+    EXPECT_EQ(EnlargeMessageLines(c.width, c.height), c.expected);
   }
-  EXPECT_EQ(
-      EnlargeMessageLines(100, 24),
-      std::vector<std::string>{"Please enlarge the terminal to at least 80 x 25 (now 100 x 24)"});
 }
 
 }  // namespace

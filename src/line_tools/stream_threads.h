@@ -1,0 +1,121 @@
+// Reading and writing on threads of their own, so that the copies from and to the system's file
+// cache run beside the line work: ReadAhead fills blocks from a reader before they are asked
+// for, WriteBehind hands full blocks to a writer. A failure of the reader or writer is raised in
+// the caller's thread at its next call; when the caller leaves early (an error, the Esc trap)
+// the threads are stopped and blocks not yet written are dropped.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/streams.h"
+
+namespace qv {
+
+// Large enough that handing a block over (a thread woken) is rare beside the work on it.
+inline constexpr std::size_t kBlockSize = 1 << 20;
+
+// Blocks handed from one thread to another, at most depth of them on the way.
+class BlockQueue {
+ public:
+  explicit BlockQueue(std::size_t depth) : depth_(depth < 1 ? 1 : depth) {}
+
+  // Waits for room; false when the queue was stopped.
+  bool Push(std::string block);
+  // Waits for a block; false when the queue is closed and empty, or stopped.
+  bool Pop(std::string& block);
+  // No more blocks will come.
+  void Close();
+  // Ends the waiting on both sides.
+  void Stop();
+  // A used block to fill again, when there is one.
+  std::string Spare();
+  void GiveBack(std::string block);
+
+ private:
+  std::size_t depth_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::string> blocks_;
+  std::vector<std::string> spare_;
+  bool closed_ = false;
+  bool stopped_ = false;
+};
+
+class ReadAhead {
+ public:
+  explicit ReadAhead(ByteReader& source, std::size_t blockSize = kBlockSize, std::size_t depth = 4);
+  ~ReadAhead();
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // Up to n bytes into dst, less only at the end of the source; a read failure is raised here.
+  std::size_t Read(char* dst, std::size_t n);
+
+ private:
+  void Serve();
+
+  ByteReader& source_;
+  std::size_t blockSize_;
+  BlockQueue queue_;
+  std::string block_;  // the block being taken apart
+  std::size_t taken_ = 0;
+  bool ended_ = false;
+  std::exception_ptr failure_;  // set by the thread before it closes the queue
+  std::thread thread_;
+};
+
+class WriteBehind {
+ public:
+  explicit WriteBehind(ByteWriter& sink, std::size_t blockSize = kBlockSize, std::size_t depth = 4);
+  ~WriteBehind();
+  WriteBehind(const WriteBehind&) = delete;
+  WriteBehind& operator=(const WriteBehind&) = delete;
+
+  void Append(std::string_view bytes) {
+    if (bytes.empty()) return;  // an empty view may hold no pointer at all
+    if (blockSize_ - used_ < bytes.size()) return AppendOverflowing(bytes);
+    std::memcpy(block_.data() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+  // The bytes followed by CR LF.
+  void AppendLine(std::string_view bytes) {
+    Append(bytes);
+    Put('\r');
+    Put('\n');
+  }
+  void Put(char c) {
+    if (used_ == blockSize_) Hand();
+    block_[used_++] = c;
+  }
+  // Hands over the rest and waits until everything is written (the sink is flushed); a write
+  // failure is raised here.
+  void Finish();
+
+ private:
+  // Hands the used part of the block over and takes a fresh one.
+  void Hand();
+  // Append for bytes that do not fit into the rest of the block.
+  void AppendOverflowing(std::string_view bytes);
+  void Serve();
+  void RaiseFailure();
+
+  ByteWriter& sink_;
+  std::size_t blockSize_;
+  BlockQueue queue_;
+  std::string block_;  // blockSize_ bytes, of which used_ are filled
+  std::size_t used_ = 0;
+  std::mutex failureMutex_;
+  std::exception_ptr failure_;
+  std::thread thread_;
+};
+
+}  // namespace qv

@@ -1,0 +1,434 @@
+#include "text_cleanup/text_manipulations.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text_case.h"
+#include "text_cleanup/punctuation.h"
+#include "text_cleanup/text_lines.h"
+
+namespace qv {
+namespace {
+
+constexpr std::uint8_t kSharpS = 225;
+
+// What one byte becomes: up to two bytes, or the sharp-s rule (kSharp), and the state after it.
+struct Step {
+  static constexpr std::uint8_t kSharp = 3;
+  std::uint8_t length = 1;
+  std::uint8_t next = 0;
+  char bytes[2] = {};
+};
+
+enum State : std::uint8_t { kWordStart = 0, kInsideWord = 1 };
+
+using StepTable = std::array<Step, 256>;
+
+struct Replacement {
+  std::uint8_t from;
+  const char* to;
+};
+
+// Letters as code-page bytes.
+constexpr std::uint8_t kAeSmall = 132, kAeCapital = 142, kOeSmall = 148, kOeCapital = 153,
+                       kUeSmall = 129, kUeCapital = 154;
+
+constexpr Replacement kAccents[] = {
+    {131, "A"}, {133, "A"}, {136, "E"}, {138, "E"}, {137, "E"}, {140, "I"}, {139, "I"}, {141, "I"},
+    {147, "O"}, {149, "O"}, {162, "O"}, {151, "U"}, {163, "U"}, {150, "U"}, {152, "Y"},
+};
+
+void Set(Step& step, std::string_view to) {
+  step.length = static_cast<std::uint8_t>(to.size());
+  for (std::size_t i = 0; i < to.size(); ++i) step.bytes[i] = to[i];
+}
+
+void SetByte(Step& step, std::uint8_t to) {
+  step.length = 1;
+  step.bytes[0] = static_cast<char>(to);
+}
+
+StepTable IdentitySteps() {
+  StepTable table;
+  for (int b = 0; b < 256; ++b) SetByte(table[b], static_cast<std::uint8_t>(b));
+  return table;
+}
+
+// Choice 2 as one table over the source bytes: the whole-line upper-case conversion, then the
+// per-character steps on its result.
+StepTable UpperSteps(const TextManipulationsOptions& o) {
+  StepTable table;
+  for (int b = 0; b < 256; ++b) SetByte(table[b], UpperTable()[b]);
+  auto replaceConverted = [&](std::uint8_t converted, std::string_view to) {
+    for (int b = 0; b < 256; ++b) {
+      if (UpperTable()[b] == converted) Set(table[b], to);
+    }
+  };
+  if (o.specialCharacters) {
+    if (o.umlautPairs) {
+      replaceConverted(kAeCapital, "AE");
+      replaceConverted(kUeCapital, "UE");
+      replaceConverted(kOeCapital, "OE");
+    }
+    if (o.accentsToCapitals) {
+      // The line is upper case already when the accents are looked at: the table applies to
+      // the capital forms, or it would never find a letter to change.
+      for (const Replacement& r : kAccents) replaceConverted(UpperTable()[r.from], r.to);
+    }
+  }
+  if (o.sharpS) table[kSharpS] = Step{Step::kSharp, 0, {'S', 'S'}};
+  return table;
+}
+
+bool StartsWord(const TextManipulationsOptions& o, int b) {
+  if (o.moreWordStarts || o.choice == CaseChoice::kLower) {
+    return (b >= 32 && b <= 64) || (b >= 91 && b <= 96);
+  }
+  return b == ' ' || b == '\'' || b == '.' || b == '-' || b == '\t';
+}
+
+void SetWordStartStep(const TextManipulationsOptions& o, bool upperFirst, int b, Step& step) {
+  step.next = kWordStart;
+  if (b >= 'A' && b <= 'Z') step.next = kInsideWord;
+  if (b >= 'a' && b <= 'z') {
+    if (upperFirst) SetByte(step, static_cast<std::uint8_t>(b - 32));
+    step.next = kInsideWord;
+  }
+  if (o.specialCharacters && upperFirst) {
+    constexpr std::uint8_t kToCapital[][2] = {
+        {145, 146}, {130, 144}, {135, 128}, {134, 143}, {164, 165}};
+    for (const auto& pair : kToCapital) {
+      if (b == pair[0]) SetByte(step, pair[1]);
+    }
+    if (o.umlautsAsFirst) {
+      if (b == kAeSmall || b == kAeCapital) Set(step, "Ae");
+      if (b == kUeSmall || b == kUeCapital) Set(step, "Ue");
+      if (b == kOeSmall || b == kOeCapital) Set(step, "Oe");
+    } else {
+      if (b == kAeSmall) SetByte(step, kAeCapital);
+      if (b == kUeSmall) SetByte(step, kUeCapital);
+      if (b == kOeSmall) SetByte(step, kOeCapital);
+    }
+    if (o.accentsAsFirst) {
+      for (const Replacement& r : kAccents) {
+        if (b == r.from) Set(step, r.to);
+      }
+    }
+  }
+  if (b >= 128 && b <= 165) step.next = kInsideWord;
+}
+
+void SetInsideWordStep(const TextManipulationsOptions& o, int b, Step& step) {
+  step.next = kInsideWord;
+  if (b >= 'A' && b <= 'Z') SetByte(step, static_cast<std::uint8_t>(b + 32));
+  if (o.specialCharacters) {
+    constexpr std::uint8_t kToSmall[][2] = {{kAeCapital, kAeSmall},
+                                            {kUeCapital, kUeSmall},
+                                            {kOeCapital, kOeSmall},
+                                            {144, 130},
+                                            {128, 135},
+                                            {146, 145},
+                                            {143, 134},
+                                            {165, 164}};
+    for (const auto& pair : kToSmall) {
+      if (b == pair[0]) SetByte(step, pair[1]);
+    }
+    if (o.umlautPairs) {
+      if (b == kAeSmall || b == kAeCapital) Set(step, "ae");
+      if (b == kUeSmall || b == kUeCapital) Set(step, "ue");
+      if (b == kOeSmall || b == kOeCapital) Set(step, "oe");
+    }
+  }
+  if (o.sharpS && b == kSharpS) step = Step{Step::kSharp, kInsideWord, {'s', 's'}};
+}
+
+// Choices 1 and 3, the first-letter procedure: a table per state over the source bytes. Without
+// upper first letters and without kept first letters the line is lower-cased first and stays
+// inside a word, which the tables take in by looking at the lowered byte.
+std::array<StepTable, 2> FirstLetterSteps(const TextManipulationsOptions& o) {
+  const bool upperFirst = o.choice == CaseChoice::kFirstUpper;
+  const bool wordStarts = upperFirst || o.keepFirstLetters;
+  std::array<StepTable, 2> tables{IdentitySteps(), IdentitySteps()};
+  for (int b = 0; b < 256; ++b) {
+    const int seen = wordStarts ? b : LowerTable()[b];
+    SetByte(tables[kWordStart][b], static_cast<std::uint8_t>(seen));
+    SetWordStartStep(o, upperFirst, seen, tables[kWordStart][b]);
+    SetByte(tables[kInsideWord][b], static_cast<std::uint8_t>(seen));
+    SetInsideWordStep(o, seen, tables[kInsideWord][b]);
+    if (wordStarts && StartsWord(o, seen)) {
+      tables[kWordStart][b].next = kWordStart;
+      tables[kInsideWord][b].next = kWordStart;
+    }
+  }
+  return tables;
+}
+
+// The next state after a byte in either state: (state & keep) | set.
+struct StateChange {
+  std::array<std::uint8_t, 256> keep{};
+  std::array<std::uint8_t, 256> set{};
+};
+
+StateChange StateChanges(const std::array<StepTable, 2>& tables) {
+  StateChange change;
+  for (int b = 0; b < 256; ++b) {
+    const std::uint8_t fromStart = tables[kWordStart][b].next;
+    const std::uint8_t fromInside = tables[kInsideWord][b].next;
+    change.keep[b] = fromStart == kWordStart && fromInside == kInsideWord;
+    change.set[b] = fromStart == kInsideWord ? kInsideWord : kWordStart;
+  }
+  return change;
+}
+
+// The steps of line written from out on; start is where this line's output begins, state the
+// state before line and after it. Returns the end of what was written. Requires: room for two
+// bytes per byte of line.
+char* ApplyStepsFrom(const std::array<StepTable, 2>& tables, const StateChange& change,
+                     std::uint8_t& state, std::string_view line, char* out, const char* start) {
+  for (const char c : line) {
+    const auto b = static_cast<std::uint8_t>(c);
+    const Step step = tables[state][b];
+    // The next state does not wait for the table load; both bytes are stored whatever the
+    // length, so the usual byte takes one store and no branch.
+    state = static_cast<std::uint8_t>((state & change.keep[b]) | change.set[b]);
+    out[0] = step.bytes[0];
+    out[1] = step.bytes[1];
+    if (step.length == Step::kSharp) [[unlikely]] {
+      if (out == start || out[-1] == ' ') {
+        out[0] = static_cast<char>(kSharpS);
+        out += 1;
+      } else {
+        out += 2;
+      }
+    } else {
+      out += step.length;
+    }
+  }
+  return out;
+}
+
+char* ApplySteps(const std::array<StepTable, 2>& tables, const StateChange& change,
+                 std::uint8_t state, std::string_view line, char* out, const char* start) {
+  return ApplyStepsFrom(tables, change, state, line, out, start);
+}
+
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+// A whole-line case conversion with its per-character steps, which for codes below 128 only
+// change the letters from first to first + 25 by 32 (bit 5): sixteen such codes are done at
+// once, every other byte by the table. Requires: both tables the same, 16 readable bytes after
+// the line and 16 bytes of room beyond the output.
+char* MapBytes(const std::array<StepTable, 2>& tables, const StateChange& change, char first,
+               std::string_view line, char* out, const char* start) {
+  constexpr Bytes16 kLanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const char* in = line.data();
+  const char* end = in + line.size();
+  while (in < end) {
+    const auto n = static_cast<std::uint8_t>(std::min<std::ptrdiff_t>(16, end - in));
+    // The last piece of a line is read whole too; the lanes after the line do not count.
+    Bytes16 v;
+    std::memcpy(&v, in, 16);
+    const Bytes16 high = (v >> 7) & (kLanes < n);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &high, 16);
+    if ((halves[0] | halves[1]) != 0) {
+      out = ApplySteps(tables, change, 0, std::string_view(in, n), out, start);
+    } else {
+      const Bytes16 letter = (v - static_cast<std::uint8_t>(first)) < 26;
+      v ^= letter & 0x20;
+      std::memcpy(out, &v, 16);
+      out += n;
+    }
+    in += n;
+  }
+  return out;
+}
+
+// The first-letter procedure sixteen plain bytes at a time: codes below 128 where every letter
+// follows a letter or a word-start character (or is the first byte, whose state is known). A
+// letter after a word start becomes upper case (first letters upper) or stays (first letters
+// kept); every other letter becomes small; other bytes stay.
+class FirstLetterVectors {
+ public:
+  FirstLetterVectors(const TextManipulationsOptions& o)
+      : upperFirst_(o.choice == CaseChoice::kFirstUpper),
+        wideStarts_(o.moreWordStarts || o.choice == CaseChoice::kLower) {}
+
+  // Writes line from out on, the state carried from byte to byte, and returns the end.
+  // Requires: 16 readable bytes after the line and 16 bytes of room beyond the output.
+  char* Apply(const std::array<StepTable, 2>& tables, const StateChange& change,
+              std::string_view line, char* out, const char* start) const {
+    std::uint8_t state = kWordStart;
+    const char* in = line.data();
+    const char* end = in + line.size();
+    // The first byte on its own, so that every block has a byte before it.
+    if (in < end)
+      out = ApplyStepsFrom(tables, change, state, std::string_view(in++, 1), out, start);
+    while (end - in >= 16) {
+      if (Block(in, state, out)) {
+        out += 16;
+      } else {
+        out = ApplyStepsFrom(tables, change, state, std::string_view(in, 16), out, start);
+      }
+      in += 16;
+    }
+    return ApplyStepsFrom(tables, change, state,
+                          std::string_view(in, static_cast<std::size_t>(end - in)), out, start);
+  }
+
+ private:
+  Bytes16 Starts(Bytes16 v) const {
+    if (wideStarts_) {
+      return (static_cast<Bytes16>(v - 32) < 33) | (static_cast<Bytes16>(v - 91) < 6);
+    }
+    return (v == ' ') | (v == '\'') | (v == '.') | (v == '-') | (v == '\t');
+  }
+
+  // The 16 bytes at in into out when they are plain; state is the state before them and
+  // becomes the state after them. Requires: in[-1] readable.
+  bool Block(const char* in, std::uint8_t& state, char* out) const {
+    Bytes16 v;
+    std::memcpy(&v, in, 16);
+    Bytes16 o;
+    std::memcpy(&o, in - 1, 16);
+    const Bytes16 letter = (static_cast<Bytes16>((v | 0x20) - 'a') < 26);
+    const Bytes16 oLetter = (static_cast<Bytes16>((o | 0x20) - 'a') < 26);
+    const Bytes16 oStart = Starts(o);
+    const Bytes16 vStart = Starts(v);
+    constexpr Bytes16 kFirstLane = {0xff};
+    // Lane 0 takes the state carried in; the others look at the byte before.
+    const Bytes16 known = oLetter | oStart | kFirstLane;
+    Bytes16 high = v >> 7;
+    high |= letter & ~known;
+    std::uint64_t halves[2];
+    std::memcpy(halves, &high, 16);
+    if ((halves[0] | halves[1]) != 0) return false;
+    const std::uint8_t carried = state == kWordStart ? 0xff : 0;
+    const Bytes16 wordStart = (oStart & ~kFirstLane) | (kFirstLane & carried);
+    const Bytes16 capital = upperFirst_ ? (v & static_cast<std::uint8_t>(0xdf)) : v;
+    const Bytes16 result =
+        (letter & wordStart & capital) | (letter & ~wordStart & (v | 0x20)) | (~letter & v);
+    std::memcpy(out, &result, 16);
+    // The state after the block: that of the last letter or word start in it, if any.
+    Bytes16 decides = letter | vStart;
+    std::uint64_t d[2];
+    std::memcpy(d, &decides, 16);
+    std::uint64_t s[2];
+    std::memcpy(s, &vStart, 16);
+    if ((d[0] | d[1]) != 0) {
+      const int word = d[1] != 0 ? 1 : 0;
+      const int bit = 63 - __builtin_clzll(d[word]);
+      state = ((s[word] >> bit) & 1) ? kWordStart : kInsideWord;
+    }
+    return true;
+  }
+
+  bool upperFirst_;
+  bool wideStarts_;
+};
+
+class Manipulator {
+ public:
+  explicit Manipulator(const TextManipulationsOptions& o)
+      : o_(o), punctuation_(o.severalFullStops, o.specialCharacters, o.sharpS) {
+    const bool wordStarts = o.choice == CaseChoice::kFirstUpper || o.keepFirstLetters;
+    if (o.choice == CaseChoice::kUpper) {
+      steps_[0] = steps_[1] = UpperSteps(o);
+      mapFrom_ = 'a';
+    } else if (o.choice != CaseChoice::kPunctuation) {
+      steps_ = FirstLetterSteps(o);
+      if (!wordStarts) {
+        // Lower case throughout, inside a word from the first byte: one table.
+        steps_[kWordStart] = steps_[kInsideWord];
+        mapFrom_ = 'A';
+      }
+    }
+    change_ = StateChanges(steps_);
+    // The vectors know the plain letters only: not the other codes that may start a word.
+    if (o.vectors && mapFrom_ == 0 && o.choice != CaseChoice::kPunctuation) vectors_.emplace(o);
+  }
+
+  // The most bytes Change writes for a line of n bytes.
+  std::size_t Room(std::size_t n) const {
+    // Two bytes at most for each byte, and a vector's room for the stores of the vector code.
+    return static_cast<std::size_t>(o_.indent) + 2 * n + 32;
+  }
+
+  // Writes the output line for line, indent included, from out on; returns its end.
+  // Requires: Room(line.size()) bytes at out, 16 readable bytes after line.
+  char* Change(std::string_view line, char* out) const {
+    if (o_.trimLines) line = TrimBlanks(line);
+    if (o_.indent > 0) std::memset(out, ' ', static_cast<std::size_t>(o_.indent));
+    char* start = out + o_.indent;
+    if (o_.choice == CaseChoice::kPunctuation) return punctuation_.Fix(line, start);
+    if (mapFrom_ != 0) return MapBytes(steps_, change_, mapFrom_, line, start, start);
+    if (vectors_) return vectors_->Apply(steps_, change_, line, start, start);
+    return ApplySteps(steps_, change_, kWordStart, line, start, start);
+  }
+
+ private:
+  const TextManipulationsOptions& o_;
+  PunctuationFixer punctuation_;
+  std::array<StepTable, 2> steps_{};
+  StateChange change_;
+  char mapFrom_ = 0;  // the first letter a whole-line conversion changes, or 0 for the states
+  std::optional<FirstLetterVectors> vectors_;
+};
+
+// The copy gathered in one large block and written in whole pieces.
+class CopyBlock {
+ public:
+  explicit CopyBlock(ByteWriter& sink) : sink_(sink), buffer_(kCleanupChunk) {}
+
+  // Room for n bytes at the returned position; Commit tells how far they were written.
+  char* Reserve(std::size_t n) {
+    if (buffer_.size() - used_ < n) {
+      Flush();
+      if (buffer_.size() < n) buffer_.resize(n);
+    }
+    return buffer_.data() + used_;
+  }
+  void Commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+  void Flush() {
+    sink_.Write(std::string_view(buffer_.data(), used_));
+    used_ = 0;
+  }
+
+ private:
+  ByteWriter& sink_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace
+
+std::int64_t RunTextManipulations(const TextManipulationsOptions& options, ByteReader& source,
+                                  ByteWriter& sink, const LineProgress& progress) {
+  const Manipulator manipulator(options);
+  TextLines lines(source);
+  CopyBlock copy(sink);
+  std::string_view line;
+  std::int64_t count = 0;
+  while (lines.Next(line)) {
+    ++count;
+    if (progress) progress(count);
+    char* end = manipulator.Change(line, copy.Reserve(manipulator.Room(line.size())));
+    end[0] = '\r';
+    end[1] = '\n';
+    copy.Commit(end + 2);
+  }
+  char* eof = copy.Reserve(1);
+  *eof = '\x1a';
+  copy.Commit(eof + 1);
+  copy.Flush();
+  return count;
+}
+
+}  // namespace qv
