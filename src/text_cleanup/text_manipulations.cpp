@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/stream_threads.h"
 #include "platform/text_case.h"
 #include "text_cleanup/punctuation.h"
 #include "text_cleanup/text_lines.h"
@@ -18,6 +19,10 @@ namespace qv {
 namespace {
 
 constexpr std::uint8_t kSharpS = 225;
+
+// The progress is reported for the first line of every block of this many lines: a call per
+// line would cost more than the change of most lines.
+constexpr std::int64_t kProgressLines = 1024;
 
 // What one byte becomes: up to two bytes, or the sharp-s rule (kSharp), and the state after it.
 struct Step {
@@ -382,52 +387,28 @@ class Manipulator {
   std::optional<FirstLetterVectors> vectors_;
 };
 
-// The copy gathered in one large block and written in whole pieces.
-class CopyBlock {
- public:
-  explicit CopyBlock(ByteWriter& sink) : sink_(sink), buffer_(kCleanupChunk) {}
-
-  // Room for n bytes at the returned position; Commit tells how far they were written.
-  char* Reserve(std::size_t n) {
-    if (buffer_.size() - used_ < n) {
-      Flush();
-      if (buffer_.size() < n) buffer_.resize(n);
-    }
-    return buffer_.data() + used_;
-  }
-  void Commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
-  void Flush() {
-    sink_.Write(std::string_view(buffer_.data(), used_));
-    used_ = 0;
-  }
-
- private:
-  ByteWriter& sink_;
-  std::vector<char> buffer_;
-  std::size_t used_ = 0;
-};
-
 }  // namespace
 
 std::int64_t RunTextManipulations(const TextManipulationsOptions& options, ByteReader& source,
                                   ByteWriter& sink, const LineProgress& progress) {
   const Manipulator manipulator(options);
-  TextLines lines(source);
-  CopyBlock copy(sink);
+  // On the heap: what the threads write stays away from the loop's own variables.
+  const auto ahead = std::make_unique<ReadAhead>(source);
+  TextLines<ReadAhead> lines(*ahead);
+  const auto behind = std::make_unique<WriteBehind>(sink);
+  WriteBehind& copy = *behind;
   std::string_view line;
   std::int64_t count = 0;
   while (lines.Next(line)) {
     ++count;
-    if (progress) progress(count);
+    if (progress && (count - 1) % kProgressLines == 0) progress(count);
     char* end = manipulator.Change(line, copy.Reserve(manipulator.Room(line.size())));
     end[0] = '\r';
     end[1] = '\n';
     copy.Commit(end + 2);
   }
-  char* eof = copy.Reserve(1);
-  *eof = '\x1a';
-  copy.Commit(eof + 1);
-  copy.Flush();
+  copy.Put('\x1a');
+  copy.Finish();
   return count;
 }
 
