@@ -226,13 +226,14 @@ char* ApplySteps(const std::array<StepTable, 2>& tables, const StateChange& chan
 
 using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
 
+constexpr Bytes16 kLanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
 // A whole-line case conversion with its per-character steps, which for codes below 128 only
 // change the letters from first to first + 25 by 32 (bit 5): sixteen such codes are done at
 // once, every other byte by the table. Requires: both tables the same, 16 readable bytes after
 // the line and 16 bytes of room beyond the output.
 char* MapBytes(const std::array<StepTable, 2>& tables, const StateChange& change, char first,
                std::string_view line, char* out, const char* start) {
-  constexpr Bytes16 kLanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   const char* in = line.data();
   const char* end = in + line.size();
   while (in < end) {
@@ -276,16 +277,17 @@ class FirstLetterVectors {
     // The first byte on its own, so that every block has a byte before it.
     if (in < end)
       out = ApplyStepsFrom(tables, change, state, std::string_view(in++, 1), out, start);
-    while (end - in >= 16) {
-      if (Block(in, state, out)) {
-        out += 16;
+    // The last piece of a line is read whole too; the lanes after the line do not count.
+    while (in < end) {
+      const auto n = static_cast<std::uint8_t>(std::min<std::ptrdiff_t>(16, end - in));
+      if (Block(in, n, state, out)) {
+        out += n;
       } else {
-        out = ApplyStepsFrom(tables, change, state, std::string_view(in, 16), out, start);
+        out = ApplyStepsFrom(tables, change, state, std::string_view(in, n), out, start);
       }
-      in += 16;
+      in += n;
     }
-    return ApplyStepsFrom(tables, change, state,
-                          std::string_view(in, static_cast<std::size_t>(end - in)), out, start);
+    return out;
   }
 
  private:
@@ -296,9 +298,9 @@ class FirstLetterVectors {
     return (v == ' ') | (v == '\'') | (v == '.') | (v == '-') | (v == '\t');
   }
 
-  // The 16 bytes at in into out when they are plain; state is the state before them and
-  // becomes the state after them. Requires: in[-1] readable.
-  bool Block(const char* in, std::uint8_t& state, char* out) const {
+  // The first n of the 16 bytes at in into out when they are plain; state is the state before
+  // them and becomes the state after them. Requires: in[-1] readable.
+  bool Block(const char* in, std::uint8_t n, std::uint8_t& state, char* out) const {
     Bytes16 v;
     std::memcpy(&v, in, 16);
     Bytes16 o;
@@ -310,8 +312,10 @@ class FirstLetterVectors {
     constexpr Bytes16 kFirstLane = {0xff};
     // Lane 0 takes the state carried in; the others look at the byte before.
     const Bytes16 known = oLetter | oStart | kFirstLane;
+    const Bytes16 valid = kLanes < n;
     Bytes16 high = v >> 7;
     high |= letter & ~known;
+    high &= valid;
     std::uint64_t halves[2];
     std::memcpy(halves, &high, 16);
     if ((halves[0] | halves[1]) != 0) return false;
@@ -322,7 +326,7 @@ class FirstLetterVectors {
         (letter & wordStart & capital) | (letter & ~wordStart & (v | 0x20)) | (~letter & v);
     std::memcpy(out, &result, 16);
     // The state after the block: that of the last letter or word start in it, if any.
-    Bytes16 decides = letter | vStart;
+    const Bytes16 decides = (letter | vStart) & valid;
     std::uint64_t d[2];
     std::memcpy(d, &decides, 16);
     std::uint64_t s[2];
