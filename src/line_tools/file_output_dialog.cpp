@@ -17,7 +17,6 @@
 #include "shell/processing_frame.h"
 #include "shell/screen_routines.h"
 
-
 namespace qv {
 namespace {
 
