@@ -40,22 +40,22 @@ std::string Window(const qv::CodeSearchReplaceOptions& o, const std::string& inp
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  qv::fuzz::FuzzInput in(data, size);
+  qv::fuzzing::FuzzInput in(data, size);
   qv::CodeSearchReplaceOptions o;
   const int mode = in.Byte() % 3;
   const std::size_t bufferSize = in.BufferSize();
   o.table = mode == 0;
   if (o.table) {
-    const std::string pairs = in.Bytes(2 * 40);
+    const std::string pairs = in.Text(2 * 40);
     for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
       o.pairs.push_back(
           {static_cast<unsigned char>(pairs[i]), static_cast<unsigned char>(pairs[i + 1])});
     }
   } else {
-    o.search = in.Bytes(99);
-    o.replacement = in.Bytes(99);
+    o.search = in.Text(99);
+    o.replacement = in.Text(99);
     o.numbering = mode == 2;
-    o.after = in.Bytes(20);
+    o.after = in.Text(20);
     o.nextNumber = in.Byte() * 1000003LL;
   }
   const std::string input = in.Rest();

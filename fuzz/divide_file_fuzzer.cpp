@@ -26,17 +26,17 @@ std::pair<std::string, std::string> Divide(const qv::DivideOptions& o, const std
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  qv::fuzz::FuzzInput in(data, size);
+  qv::fuzzing::FuzzInput in(data, size);
   qv::DivideOptions o;
   const int flags = in.Byte();
   o.deleteMarkers = (flags & 1) != 0;
   o.newMarkerOnlyInSecond = (flags & 2) != 0;
   const std::size_t bufferSize = in.BufferSize();
-  o.marker1 = in.Bytes(99);
-  o.marker2 = in.Bytes(99);
+  o.marker1 = in.Text(99);
+  o.marker2 = in.Text(99);
   if (o.marker1.empty()) o.marker1 = "#";
   if (o.marker2.empty()) o.marker2 = o.marker1;
-  if ((flags & 4) != 0) o.newMarker = in.Bytes(8);
+  if ((flags & 4) != 0) o.newMarker = in.Text(8);
   const std::string input = in.Rest();
   const auto divided = Divide(o, input, bufferSize);
   if (Divide(o, input, 1 << 16) != divided) __builtin_trap();

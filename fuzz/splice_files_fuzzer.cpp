@@ -42,7 +42,7 @@ std::string Reference(const qv::SpliceOptions& o, const std::string& one, const 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  qv::fuzz::FuzzInput in(data, size);
+  qv::fuzzing::FuzzInput in(data, size);
   qv::SpliceOptions o;
   o.firstLines = 1 + in.Byte() % 5;
   o.secondLines = 1 + in.Byte() % 5;

@@ -38,7 +38,7 @@ std::string Reunite(const Files& pieces, std::string_view prefix, std::size_t si
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  qv::fuzz::FuzzInput in(data, size);
+  qv::fuzzing::FuzzInput in(data, size);
   qv::SplitOptions o;
   const int way = in.Byte() % 3;
   o.way = way == 0   ? qv::SplitWay::kLines

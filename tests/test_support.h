@@ -1,6 +1,7 @@
 // What the tests of every subsystem share: the buffer sizes engine tables run at, the rule for
-// fewer randomised rounds under the sanitizers, engine runs over in-memory streams, CR LF texts
-// and scratch directories.
+// fewer randomised rounds under the sanitizers, engine runs over in-memory streams, CR LF texts,
+// scratch directories, the switch of the file layer's fault injection and SHA-256 of a file's
+// bytes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_faults.h"
 #include "platform/progress.h"
 #include "platform/streams.h"
 
@@ -70,5 +72,18 @@ class ScratchDir {
   std::filesystem::path previous_;
   std::filesystem::path path_;
 };
+
+// While an InjectFileFaults lives, the host files fail as its plan says (the nth open, read or
+// write with the errno given).
+class InjectFileFaults {
+ public:
+  explicit InjectFileFaults(std::vector<FileFault> faults) { SetFileFaults(std::move(faults)); }
+  ~InjectFileFaults() { SetFileFaults({}); }
+  InjectFileFaults(const InjectFileFaults&) = delete;
+  InjectFileFaults& operator=(const InjectFileFaults&) = delete;
+};
+
+// SHA-256 of the bytes as lower-case hex, for tests that prove a file unchanged.
+std::string Sha256(std::string_view data);
 
 }  // namespace qv::testing

@@ -34,46 +34,68 @@ def counts_agree(work):
     return None
 
 
-CASES = [
-    Case(
-        name="frequency_200mib",
-        about="scan, word-list file, sort, collapse, output file with frequency; vs tr|sort|uniq",
-        inputs={"IN.TXT": text(mib=200)},
-        keys=[
-            "<Space>",  # banner: any key
-            "2",  # main menu: word list
-            "a",  # INPUT FILE TYPE: ASCII
-            "n",  # REMOVE HYPHEN at END of LINE
-            "n",  # REMOVE END-of-FILE SIGN
-            "n",  # Do NOT match UPPER/lower CASE: no, fold to upper case
-            "n",  # Allow SPECIAL CHARACTERS
-            "n",  # Allow also NUMBERS
-            "n",  # Allow an ADDITIONAL character
-            "n",  # TRANSFORM old WORDSTAR to ASCII FORMAT
-            "1",  # MINIMAL LENGTH of WORDS
-            "<CR>",  # MAXIMAL WORD LENGTH: none given, 9999
-            "n",  # SELECTED WORDS only
-            "n",  # ADD LINE/PAGE NUMBERS
-            "n",  # EXCLUDE Text between MARKERS
-            "n",  # USE NEGATIVE LIST
-            "k",  # CHOOSE the FILE for PROCESSING ! Continue with any KEY !
-            "IN.TXT<CR>",  # the file-open dialog
-            "y",  # SHOW LISTING: sort and count
-            "n",  # SHOW SORTED WORDS on SCREEN
-            "y",  # COPY SORTED LIST without DOUBLES to NEW FILE
-            "y",  # Also OUTPUT FREQUENCY of WORDS
-            "OUT.TXT<CR>",  # FILE NAME of NEW COPY
-            "a",  # any key but Q or R accepts the name
-            "y",  # Alright to Proceed ?
-            "n",  # SORTED LIST ... to PRINTER
-            "k",  # PRESS any KEY after the output
-            "n",  # DELETE ASCII FILE <WORDLIST.ASC>: keep it
-            "9x",  # main menu: quit; closing screen: any key but Q
-        ],
-        anchors=[PIPELINE],
-        outputs=["OUT.TXT", "UNIQ.OUT", "WORDLIST.ASC", "QUA-VEL.TMP", "WSORT.$*"],
-        check=counts_agree,
+# From the banner to the closing screen: a word list of IN.TXT, sorted and counted, to OUT.TXT
+# with frequency.
+KEYS = [
+        "<Space>",  # banner: any key
+        "2",  # main menu: word list
+        "a",  # INPUT FILE TYPE: ASCII
+        "n",  # REMOVE HYPHEN at END of LINE
+        "n",  # REMOVE END-of-FILE SIGN
+        "n",  # Do NOT match UPPER/lower CASE: no, fold to upper case
+        "n",  # Allow SPECIAL CHARACTERS
+        "n",  # Allow also NUMBERS
+        "n",  # Allow an ADDITIONAL character
+        "n",  # TRANSFORM old WORDSTAR to ASCII FORMAT
+        "1",  # MINIMAL LENGTH of WORDS
+        "<CR>",  # MAXIMAL WORD LENGTH: none given, 9999
+        "n",  # SELECTED WORDS only
+        "n",  # ADD LINE/PAGE NUMBERS
+        "n",  # EXCLUDE Text between MARKERS
+        "n",  # USE NEGATIVE LIST
+        "k",  # CHOOSE the FILE for PROCESSING ! Continue with any KEY !
+        "IN.TXT<CR>",  # the file-open dialog
+        "y",  # SHOW LISTING: sort and count
+        "n",  # SHOW SORTED WORDS on SCREEN
+        "y",  # COPY SORTED LIST without DOUBLES to NEW FILE
+        "y",  # Also OUTPUT FREQUENCY of WORDS
+        "OUT.TXT<CR>",  # FILE NAME of NEW COPY
+        "a",  # any key but Q or R accepts the name
+        "y",  # Alright to Proceed ?
+        "n",  # SORTED LIST ... to PRINTER
+        "k",  # PRESS any KEY after the output
+        "n",  # DELETE ASCII FILE <WORDLIST.ASC>: keep it
+        "9x",  # main menu: quit; closing screen: any key but Q
+    ]
+
+OUTPUTS = ["OUT.TXT", "UNIQ.OUT", "WORDLIST.ASC", "QUA-VEL.TMP", "WSORT.$*"]
+
+
+def frequency_case(mib, anchored=True, budget=None, about=""):
+    """The word list with frequency of a text of mib MiB, against the pipeline when anchored
+    (at 1 GiB it would take minutes a run), with QUARVELO_SORT_MEMORY set to budget if given."""
+    name = f"frequency_{mib}mib" if mib < 1024 else f"frequency_{mib // 1024}gib"
+    if budget:
+        name += f"_budget_{budget.lower()}"
+    return Case(
+        name=name,
+        about=about or "scan, word-list file, sort, collapse, output file with frequency",
+        inputs={"IN.TXT": text(mib=mib)},
+        keys=KEYS,
+        anchors=[PIPELINE] if anchored else [],
+        outputs=OUTPUTS,
+        check=counts_agree if anchored else None,
+        env={"QUARVELO_SORT_MEMORY": budget} if budget else {},
         packages=["coreutils"],
         runs=5,
-    ),
+    )
+
+
+CASES = [
+    frequency_case(20, about="20 MiB; vs tr|sort|uniq"),
+    frequency_case(100, about="100 MiB, the base of the growth to 1 GiB; vs tr|sort|uniq"),
+    frequency_case(200, about="200 MiB; vs tr|sort|uniq"),
+    # The word-list file of 1 GiB of text passes the default 1 GiB budget: sorted on disk.
+    frequency_case(1024, anchored=False, about="1 GiB, the word-list file sorted on disk"),
+    frequency_case(1024, anchored=False, budget="8G", about="1 GiB, sorted in memory (8 GiB)"),
 ]

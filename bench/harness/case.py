@@ -70,6 +70,9 @@ class Case:
     tail: list = field(default_factory=list)
     # Our arguments in full instead of keys/tail (the binary is put in front).
     args: list = None
+    # A driver of one engine (bench/drivers/<program>.cpp, built next to our program) run with
+    # `args` instead of our program: for an engine that no menu reaches yet. No screen log.
+    program: str = None
     # Each an Anchor, a Cmd, an argv list or a shell string.
     anchors: list = field(default_factory=list)
     # Files (names or glob patterns in the work dir) deleted before every run of anything.
@@ -189,6 +192,8 @@ def _validate(case):
         raise CaseError(f"{case.id}: cp_input {case.cp_input} is not an input")
     if case.until not in ("exit", "wait", None):
         raise CaseError(f"{case.id}: until must be 'exit', 'wait' or None")
+    if case.program and (case.args is None or case.keys is not None or case.tail):
+        raise CaseError(f"{case.id}: a program takes args, not keys or a tail")
     if case.runs < 5:
         raise CaseError(f"{case.id}: runs must be at least 5")
     for anchor in case.anchor_list():

@@ -45,7 +45,8 @@ def prepare(case, ctx):
         key_file = ctx.run_dir / "keys" / f"{case.id}.keys"
         key_file.parent.mkdir(parents=True, exist_ok=True)
         key_file.write_text(script, encoding="utf-8")
-    return work, [str(ctx.binary), *case.our_args(key_file)]
+    binary = ctx.binary.parent / case.program if case.program else ctx.binary
+    return work, [str(binary), *case.our_args(key_file)]
 
 
 def _link(source, target):
@@ -120,7 +121,7 @@ def _warm_up(case, work, contestants, env, logs):
     ours, *others = contestants
     screen_log = logs / f"{case.id}.screens"
     argv, stdin, stdout, status = ours.commands[0]
-    logged_argv = [argv[0], "--screen-log", str(screen_log), *argv[1:]]
+    logged_argv = argv if case.program else [argv[0], "--screen-log", str(screen_log), *argv[1:]]
     logged = Contestant(ours.label, [(logged_argv, stdin, stdout, status)], [])
     _, ours.peak_kib = _run(case, logged, env, logs, logs / "peak.txt")
     _check_ending(case, screen_log)

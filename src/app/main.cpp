@@ -1,9 +1,11 @@
 // The program's entry: options of the front ends, then the program itself.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,9 +14,14 @@
 #include "platform/headless_front_end.h"
 #include "platform/keys.h"
 #include "platform/terminal_front_end.h"
+#include "platform/termination.h"
 #include "shell/shell_state.h"
 
 namespace {
+
+// A key script is typed by hand or recorded from a session; a larger one is a mistake (a wrong
+// file, a device), refused before it fills the memory.
+constexpr std::size_t kMaxKeyScriptBytes = 1 << 20;
 
 struct Options {
   bool headless = false;
@@ -35,7 +42,7 @@ struct OptionRow {
 constexpr OptionRow kOptions[] = {
     {"--headless", nullptr, "run without a terminal; keys come from the key script only"},
     {"--keys", "KEYS", "keys to type, in key notation (<CR>, <Esc>, <F1>, <Char-65>, ...)"},
-    {"--keys-file", "FILE", "keys to type from a file (- for standard input)"},
+    {"--keys-file", "FILE", "keys to type from a file (- for standard input), up to 1 MiB"},
     {"--dump", "FILE", "at the end, write the screen as 25 lines of UTF-8 (- for stdout)"},
     {"--dump-colors", "FILE", "the same with the colours as ANSI colour codes"},
     {"--screen-log", "FILE", "write the screen and the tones at every key wait"},
@@ -80,20 +87,29 @@ void PrintHelp() {
   std::exit(2);
 }
 
-std::string ReadAll(const std::string& file) {
-  if (file == "-") {
-    std::ostringstream text;
-    text << std::cin.rdbuf();
-    return text.str();
+// The key script in FILE: a file, a pipe or standard input, not a directory, at most
+// kMaxKeyScriptBytes.
+std::string ReadKeyFile(const std::string& file) {
+  std::ifstream opened;
+  std::istream* in = &std::cin;
+  if (file != "-") {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) Fail("cannot read key file " + file);
+    if (S_ISDIR(st.st_mode)) Fail("key file " + file + " is a directory");
+    opened.open(file, std::ios::binary);
+    if (!opened) Fail("cannot read key file " + file);
+    in = &opened;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) Fail("cannot read key file " + file);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string text(kMaxKeyScriptBytes + 1, '\0');
+  in->read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in->bad()) Fail("cannot read key file " + file);
+  text.resize(static_cast<std::size_t>(in->gcount()));
+  if (text.size() > kMaxKeyScriptBytes) Fail("key file " + file + " is larger than 1 MiB");
+  return text;
 }
 
 void AddKeys(Options& options, const std::string& script) {
+  if (script.size() > kMaxKeyScriptBytes) Fail("key script larger than 1 MiB");
   qv::KeyScriptError error;
   const auto keys = qv::ParseKeyScript(script, &error);
   if (!error.message.empty()) Fail(error.message);
@@ -119,7 +135,7 @@ Options ParseOptions(int argc, char** argv) {
     } else if (arg == "--keys") {
       AddKeys(options, argument(arg));
     } else if (arg == "--keys-file") {
-      AddKeys(options, ReadAll(argument(arg)));
+      AddKeys(options, ReadKeyFile(argument(arg)));
     } else if (arg == "--dump") {
       options.dumpFile = argument(arg);
     } else if (arg == "--dump-colors") {
@@ -156,19 +172,35 @@ int RunToEnd(const Options& options) {
   return status == 0 && qv::Shell().batchFailed ? 1 : status;
 }
 
-void WriteDump(const std::string& file, const std::string& dump) {
-  if (file == "-") {
-    std::cout << dump;
-    return;
+// The screen dump's destination, opened before the run so that a name that cannot be written is
+// refused at once; nullptr for standard output.
+std::unique_ptr<std::ofstream> OpenDump(const std::string& file) {
+  if (file == "-") return nullptr;
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    Fail("dump file " + file + " is a directory");
   }
-  std::ofstream out(file, std::ios::binary);
-  out << dump;
+  auto out = std::make_unique<std::ofstream>(file, std::ios::binary | std::ios::trunc);
+  if (!*out) Fail("cannot write dump file " + file);
+  return out;
+}
+
+// Status 2 when the dump could not be written whole (a full disk, a closed output).
+int WriteDump(std::ostream& out, const std::string& file, const std::string& text) {
+  out << text;
+  out.flush();
+  if (out) return 0;
+  std::cerr << "quarvelo: cannot write dump file " << file << "\n";
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
+  qv::InstallTerminationHandlers();
+  const auto dump = options.dumpFile.empty() ? nullptr : OpenDump(options.dumpFile);
+  const auto colorDump = options.colorDumpFile.empty() ? nullptr : OpenDump(options.colorDumpFile);
   std::ofstream screenLog;
   if (!options.screenLogFile.empty()) {
     screenLog.open(options.screenLogFile, std::ios::binary);
@@ -195,9 +227,16 @@ int main(int argc, char** argv) {
     frontEnd.reset();
   }
   qv::RecordKeysTo(nullptr);
-  if (!options.dumpFile.empty()) WriteDump(options.dumpFile, qv::TheScreen().DumpUtf8());
-  if (!options.colorDumpFile.empty()) {
-    WriteDump(options.colorDumpFile, qv::TheScreen().DumpAnsi());
+  const struct {
+    std::ofstream* out;
+    const std::string& file;
+    std::string text;
+  } dumps[] = {{dump.get(), options.dumpFile, qv::TheScreen().DumpUtf8()},
+               {colorDump.get(), options.colorDumpFile, qv::TheScreen().DumpAnsi()}};
+  for (const auto& d : dumps) {
+    if (d.file.empty()) continue;
+    const int dumpStatus = WriteDump(d.out ? *d.out : std::cout, d.file, d.text);
+    if (dumpStatus != 0) return dumpStatus;
   }
   return status;
 }

@@ -8,6 +8,7 @@
 #include "line_tools/file_output.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/streams.h"
 #include "platform/text_case.h"
 #include "search_replace/direct_replace.h"
@@ -94,6 +95,7 @@ void DrawMainMenu() {
 [[noreturn]] void RunMenuLoop() {
   for (;;) {
     Shell().callMode = CallMode::kIdle;
+    ProtectSource("");
     DrawMainMenu();
     const char choice = ReadMenuChoice(1);
     if (const Operation action = ActionFor(kMainMenu, choice)) action();

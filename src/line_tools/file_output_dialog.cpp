@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "line_tools/file_output.h"
@@ -145,22 +146,18 @@ bool AskBinary() {
   return binary;
 }
 
-// Deletes this run's work files and empties the slots that named them.
-void DeleteWorkFiles() {
+// Empties the slots that named this run's work files; the files go with their claims.
+void ForgetWorkFiles() {
   ShellState& s = Shell();
-  DeleteIfExists(kTempListFormatted);
   if (s.lastSourceName == kTempListFormatted) s.lastSourceName.clear();
-  if (s.copyName == kTempFile || s.copyName == kTempList) {
-    DeleteIfExists(s.copyName);
-    s.copyName.clear();
-  }
+  if (s.copyName == kTempFile || s.copyName == kTempList) s.copyName.clear();
 }
 
 void EndFormattedRun(int choice) {
   CloseAllFiles();
   HideCursor();
   if (choice == kPrinter || choice == kNewFile) PressAnyKey("*");
-  DeleteWorkFiles();
+  ForgetWorkFiles();
 }
 
 void SendLinesToPrinter(const std::string& name, ByteWriter& printer) {
@@ -217,10 +214,14 @@ void RunBinary(int choice) {
   }
   ChooseSourceFile();
   if (s.sourceName.empty()) return;
+  std::optional<WorkFile> list;
+  std::optional<WorkFile> formatted;
   if (choice == kNewFile) {
     AskCopyName();
     if (s.copyName.empty() || AskYesNo(2) != 1) return;
   } else {
+    list.emplace(kTempList);
+    if (choice == kScreen) formatted.emplace(kTempListFormatted);
     s.copyName = kTempList;
   }
   if (RemoveUnprintablesFor(CallMode::kUnprintablesListing) == CallMode::kUnprintablesListed) {
@@ -418,11 +419,13 @@ void RunAscii(OutputOptions& o) {
   ShellState& s = Shell();
   ChooseSourceFile();
   if (s.sourceName.empty()) return;
+  std::optional<WorkFile> temp;
   if (o.choice == kNewFile) {
     AskCopyName();
     if (s.copyName.empty() || AskYesNo(2) != 1) return;
     TheScreen().NewLine();
   } else {
+    temp.emplace(kTempFile);
     s.copyName = kTempFile;
     DrawControlScreen();
   }
@@ -485,11 +488,7 @@ void FileOutput() {
   try {
     Dispatch(key);
   } catch (...) {
-    // Leaving the viewer with Esc, or a failure, must not leave work files behind.
-    try {
-      DeleteWorkFiles();
-    } catch (...) {
-    }
+    ForgetWorkFiles();
     throw;
   }
 }

@@ -54,6 +54,14 @@ bool MatchesDosPattern(std::string_view name, std::string_view pattern) {
   return MatchesPattern(name, pattern);
 }
 
+// What a name that is neither a file nor a directory leads to; such names are never opened, as
+// a read from them could wait for ever.
+const char* NotRegularKind(mode_t mode) {
+  if (S_ISFIFO(mode)) return "A named pipe";
+  if (S_ISSOCK(mode)) return "A socket";
+  return "A device";
+}
+
 class Dialog {
  public:
   Dialog(int fore, int back) : fore_(fore), back_(back) {
@@ -230,13 +238,20 @@ bool Dialog::TakeTypedName(FileOpenResult& result) {
   }
   const ResolvedName resolved = ResolveDosName(typed, Drives(), ListHostDirectory, dir_);
   struct stat st {};
+  // A refused name stays in the field, selected, so that the next name typed replaces it.
   if (!resolved.driveMapped || ::stat(resolved.hostPath.c_str(), &st) != 0) {
     Message("File not found: " + typed);
+    fieldFresh_ = true;
     return false;
   }
   if (S_ISDIR(st.st_mode)) {
     Enter(resolved.hostPath);
     field_ = pattern_;
+    fieldFresh_ = true;
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    Message(std::string(NotRegularKind(st.st_mode)) + ", not a file: " + typed);
     fieldFresh_ = true;
     return false;
   }

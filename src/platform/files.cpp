@@ -11,6 +11,8 @@
 
 #include "platform/dos_names.h"
 #include "platform/errors.h"
+#include "platform/file_faults.h"
+#include "platform/termination.h"
 
 namespace qv {
 namespace {
@@ -21,6 +23,25 @@ std::multiset<FileId>& OpenInputs() {
   static std::multiset<FileId> ids;
   return ids;
 }
+
+// The chosen source of the running operation; {0, 0} when none.
+FileId gProtected{};
+
+bool IsOpenOrProtected(const FileId& id) {
+  return (gProtected != FileId{} && id == gProtected) || OpenInputs().count(id) > 0;
+}
+
+// Opens, or fails as the injected fault says.
+int OpenHost(const std::string& hostPath, int flags, FileOperation operation) {
+  if (const int err = TakeFileFault(operation); err != 0) {
+    errno = err;
+    return -1;
+  }
+  return ::open(hostPath.c_str(), flags, 0666);
+}
+
+// The error for a file that is not a regular file: a directory, a pipe, a socket or a device.
+[[noreturn]] void RaiseNotRegular() { RaiseError(kErrPathFileAccess); }
 
 // ENOENT on a path whose directory is missing is "path not found".
 [[noreturn]] void RaiseOpenError(int err, const std::string& hostPath) {
@@ -34,14 +55,20 @@ std::multiset<FileId>& OpenInputs() {
 
 class HostInput : public InputChannel {
  public:
+  // Non-blocking, so that a pipe without writer or a device cannot hang the open; only regular
+  // files are read.
   explicit HostInput(const std::string& hostPath) {
-    fd_ = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = OpenHost(hostPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC, FileOperation::kOpenInput);
     if (fd_ < 0) RaiseOpenError(errno, hostPath);
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-      const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    if (::fstat(fd_, &st) != 0) {
+      const int err = errno;
       ::close(fd_);
-      RaiseError(err == EISDIR ? kErrPathFileAccess : ErrorCodeFromErrno(err));
+      RaiseError(ErrorCodeFromErrno(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+      ::close(fd_);
+      RaiseNotRegular();
     }
     length_ = static_cast<std::uint64_t>(st.st_size);
     id_ = {st.st_dev, st.st_ino};
@@ -52,6 +79,9 @@ class HostInput : public InputChannel {
   std::size_t Read(char* buffer, std::size_t n) override {
     if (fd_ < 0) RaiseError(kErrBadFileName);
     for (;;) {
+      if (const int err = TakeFileFault(FileOperation::kRead); err != 0) {
+        RaiseError(ErrorCodeFromErrno(err));
+      }
       const ssize_t got = ::read(fd_, buffer, n);
       if (got >= 0) return static_cast<std::size_t>(got);
       if (errno != EINTR) RaiseError(ErrorCodeFromErrno(errno));
@@ -78,22 +108,31 @@ class HostInput : public InputChannel {
 
 class HostOutput : public OutputChannel {
  public:
+  // A new or replaced file is removed if a signal ends the program while it is written; an
+  // appended file keeps what it had.
   HostOutput(const std::string& hostPath, bool append) {
-    fd_ = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : 0), 0666);
+    const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0);
+    fd_ = OpenHost(hostPath, flags, FileOperation::kOpenOutput);
     if (fd_ < 0) RaiseOpenError(errno, hostPath);
     struct stat st {};
     if (::fstat(fd_, &st) != 0) Fail(errno);
-    if (OpenInputs().count({st.st_dev, st.st_ino}) > 0) Fail(0);
+    if (IsOpenOrProtected({st.st_dev, st.st_ino})) Fail(0);
+    // The open must not block on a pipe without reader; the writes may.
+    if (::fcntl(fd_, F_SETFL, append ? O_APPEND : 0) != 0) Fail(errno);
     // Truncating a file that is already empty would make ext4 flush the whole copy at close.
     if (!append && S_ISREG(st.st_mode) && st.st_size > 0 && ::ftruncate(fd_, 0) != 0) {
       Fail(errno);
     }
+    if (!append) removal_ = RegisterRemovalOnSignal(hostPath);
   }
   ~HostOutput() override { Close(); }
 
   void Write(const char* data, std::size_t n) override {
     if (fd_ < 0) RaiseError(kErrBadFileName);
     while (n > 0) {
+      if (const int err = TakeFileFault(FileOperation::kWrite); err != 0) {
+        RaiseError(ErrorCodeFromErrno(err));
+      }
       const ssize_t put = ::write(fd_, data, n);
       if (put < 0) {
         if (errno == EINTR) continue;
@@ -107,6 +146,8 @@ class HostOutput : public OutputChannel {
     if (fd_ < 0) return;
     ::close(fd_);
     fd_ = -1;
+    UnregisterRemovalOnSignal(removal_);
+    removal_ = -1;
   }
 
  private:
@@ -118,6 +159,7 @@ class HostOutput : public OutputChannel {
   }
 
   int fd_ = -1;
+  int removal_ = -1;
 };
 
 // An unmapped drive or an empty name is simply a file that does not exist here.
@@ -158,7 +200,37 @@ bool FileExists(std::string_view dosName) {
 
 void DeleteFile(std::string_view dosName) {
   const std::string path = HostPath(dosName);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && IsOpenOrProtected({st.st_dev, st.st_ino})) {
+    RaiseError(kErrFileAlreadyOpen);
+  }
   if (::unlink(path.c_str()) != 0) RaiseOpenError(errno, path);
+}
+
+void ProtectSource(std::string_view dosName) {
+  struct stat st {};
+  gProtected = !dosName.empty() && StatDos(dosName, st) ? FileId{st.st_dev, st.st_ino} : FileId{};
+}
+
+void RefuseSourceName(std::string_view dosName) {
+  struct stat st {};
+  if (StatDos(dosName, st) && IsOpenOrProtected({st.st_dev, st.st_ino})) {
+    RaiseError(kErrFileAlreadyOpen);
+  }
+}
+
+WorkFile::WorkFile(std::string_view dosName) : name_(dosName) {
+  RefuseSourceName(dosName);
+  removal_ = RegisterRemovalOnSignal(HostPath(dosName));
+}
+
+WorkFile::~WorkFile() {
+  UnregisterRemovalOnSignal(removal_);
+  try {
+    DeleteIfExists(name_);
+  } catch (const RuntimeError&) {
+    // A work file that cannot be removed stays; the way out must not fail for it.
+  }
 }
 
 void DeleteIfExists(std::string_view dosName) {
@@ -180,8 +252,13 @@ std::uint64_t FileLength(std::string_view dosName) {
 RecordFile::RecordFile(std::string_view dosName, std::size_t recordLength)
     : recordLength_(recordLength) {
   const std::string path = HostPath(dosName);
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  fd_ = OpenHost(path, O_RDWR | O_CREAT | O_CLOEXEC, FileOperation::kOpenOutput);
   if (fd_ < 0) RaiseOpenError(errno, path);
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || IsOpenOrProtected({st.st_dev, st.st_ino}) || !S_ISREG(st.st_mode)) {
+    CloseNow();
+    RaiseError(kErrFileAlreadyOpen);
+  }
 }
 
 RecordFile::~RecordFile() { CloseNow(); }
@@ -196,6 +273,9 @@ std::string RecordFile::Read(std::uint64_t n) {
   if (n < 1) RaiseError(kErrBadFileName64);
   std::string record(recordLength_, '\0');
   const off_t offset = static_cast<off_t>((n - 1) * recordLength_);
+  if (const int err = TakeFileFault(FileOperation::kRead); err != 0) {
+    RaiseError(ErrorCodeFromErrno(err));
+  }
   const ssize_t got = ::pread(fd_, record.data(), recordLength_, offset);
   if (got < 0) RaiseError(ErrorCodeFromErrno(errno));
   return record;
@@ -207,6 +287,9 @@ void RecordFile::Write(std::uint64_t n, std::string_view data) {
   std::string record(data.substr(0, recordLength_));
   record.resize(recordLength_, '\0');
   const off_t offset = static_cast<off_t>((n - 1) * recordLength_);
+  if (const int err = TakeFileFault(FileOperation::kWrite); err != 0) {
+    RaiseError(ErrorCodeFromErrno(err));
+  }
   if (::pwrite(fd_, record.data(), recordLength_, offset) != static_cast<ssize_t>(recordLength_)) {
     RaiseError(ErrorCodeFromErrno(errno));
   }

@@ -13,7 +13,8 @@
 
 namespace qv {
 
-// Opens for byte or text reading.
+// Opens for byte or text reading; a name that is not a regular file (a directory, pipe, socket or
+// device) raises error 75 without blocking.
 std::unique_ptr<ByteReader> OpenInput(std::string_view dosName,
                                       std::size_t bufferSize = kDefaultBufferSize);
 // Creates or replaces.
@@ -25,10 +26,32 @@ std::unique_ptr<ByteWriter> OpenAppend(std::string_view dosName,
 
 // A directory search for the exact name: true only for an existing regular file.
 bool FileExists(std::string_view dosName);
-// Deletes a file; a missing one raises error 53.
+// Deletes a file; a missing one raises error 53, the protected source or a file open for reading
+// error 55.
 void DeleteFile(std::string_view dosName);
 // Deletes a file when it exists; no error otherwise.
 void DeleteIfExists(std::string_view dosName);
+// Marks the chosen source of the running operation by its file (device and inode): it is never
+// opened for writing nor deleted (error 55), whatever name leads there. Empty: no source.
+void ProtectSource(std::string_view dosName);
+// Raises error 55 when the name leads to the protected source or to a file open for reading.
+void RefuseSourceName(std::string_view dosName);
+
+// A work file an operation makes for itself, claimed before the operation starts: a name that
+// leads to the source is refused with error 55. The file is deleted when the claim ends (return,
+// Esc, error) and removed if a signal ends the program.
+class WorkFile {
+ public:
+  explicit WorkFile(std::string_view dosName);
+  ~WorkFile();
+  WorkFile(const WorkFile&) = delete;
+  WorkFile& operator=(const WorkFile&) = delete;
+
+ private:
+  std::string name_;
+  int removal_ = -1;
+};
+
 // Whether both names lead to the same existing file.
 bool SameFile(std::string_view dosA, std::string_view dosB);
 // The length of an existing file; error 53 when missing.

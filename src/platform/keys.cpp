@@ -1,6 +1,7 @@
 #include "platform/keys.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/cp437.h"
 #include "platform/text_case.h"
@@ -71,6 +72,21 @@ std::string Key::AsString() const {
   return std::string(1, static_cast<char>(code));
 }
 
+namespace {
+
+// At most 24 characters of a refused name, its control codes and other bytes outside printable
+// ASCII as "?", so that a script cannot send escape sequences to the terminal through the
+// message.
+std::string ShownName(std::string_view name) {
+  constexpr std::size_t kShown = 24;
+  std::string shown;
+  for (const char c : name.substr(0, kShown)) shown.push_back(c >= 32 && c < 127 ? c : '?');
+  if (name.size() > kShown) shown += "...";
+  return shown;
+}
+
+}  // namespace
+
 std::vector<Key> ParseKeyScript(std::string_view script, KeyScriptError* error) {
   std::vector<Key> keys;
   std::size_t i = 0;
@@ -87,10 +103,9 @@ std::vector<Key> ParseKeyScript(std::string_view script, KeyScriptError* error) 
                            : ParseName(script.substr(i + 1, close - i - 1));
       if (!key) {
         if (error) {
-          error->message =
-              "unknown key name in key script: " +
-              std::string(script.substr(
-                  i, close == std::string_view::npos ? std::string_view::npos : close - i + 1));
+          const std::size_t end = close == std::string_view::npos ? script.size() : close + 1;
+          error->message = "unknown key name in key script at byte " + std::to_string(i + 1) +
+                           ": " + ShownName(script.substr(i, end - i));
         }
         return {};
       }

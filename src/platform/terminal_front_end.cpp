@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/terminal_keys.h"
+#include "platform/termination.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -93,19 +94,23 @@ void PrepareResetSequence() {
   AppendResetBytes(Capability("rmcup"));
 }
 
-void RestoreAfterSignal(int signalNumber) {
+// Async-signal-safe: the saved modes and the prepared bytes only.
+void RestoreTerminalModes() {
   if (gTerminalActive != 0) {
     gTerminalActive = 0;
     if (gHaveSavedModes) tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
     const ssize_t written = write(STDOUT_FILENO, gResetBytes, gResetLength);
     static_cast<void>(written);
   }
+}
+
+void RestoreAfterSignal(int signalNumber) {
+  RestoreTerminalModes();
   // The handler was reset to the default action, which follows once this handler returns.
   raise(signalNumber);
 }
 
-// A termination signal that was ignored when the program started (nohup, a background job)
-// stays ignored.
+// The termination signals are the platform's (termination.h); they restore through the hook.
 void InstallSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = RestoreAfterSignal;
@@ -114,11 +119,7 @@ void InstallSignalHandlers() {
   for (int signalNumber : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
     sigaction(signalNumber, &action, nullptr);
   }
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction previous {};
-    sigaction(signalNumber, nullptr, &previous);
-    if (previous.sa_handler != SIG_IGN) sigaction(signalNumber, &action, nullptr);
-  }
+  SetTerminalRestore(RestoreTerminalModes);
 }
 
 [[noreturn]] void Die(const std::string& message) {

@@ -11,11 +11,11 @@
 namespace qv {
 
 // Starts the terminal (raw keys, no echo, keypad, colours) and installs handlers that restore it
-// on exit, on a crash (SIGSEGV/SIGABRT/SIGBUS/SIGFPE) and on SIGINT, SIGTERM and SIGHUP. Ctrl-C
-// raises SIGINT; while the terminal is too small for the screen, so does q. `replay` keys are
-// delivered first, as if typed, then the session goes on interactively. NO_COLOR draws with
-// attributes only. Without a usable terminal (none, or one that cannot place the cursor) it says
-// so on standard error and exits with status 2.
+// on exit, on a crash (SIGSEGV/SIGABRT/SIGBUS/SIGFPE) and on the termination signals of
+// termination.h, through their restore hook. Ctrl-C raises SIGINT; while the terminal is too small
+// for the screen, so does q. `replay` keys are delivered first, as if typed, then the session goes
+// on interactively. NO_COLOR draws with attributes only. Without a usable terminal (none, or one
+// that cannot place the cursor) it says so on standard error and exits with status 2.
 std::unique_ptr<FrontEnd> CreateTerminalFrontEnd(std::vector<Key> replay);
 
 // Restores the terminal; safe to call more than once.

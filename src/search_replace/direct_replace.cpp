@@ -94,6 +94,11 @@ class PairMatcher {
   }
 
   const std::optional<FingerprintFilter>& Fingerprint() const { return fingerprint_; }
+  std::size_t LongestSearch() const {
+    std::size_t longest = 0;
+    for (const std::string& search : searches_) longest = std::max(longest, search.size());
+    return longest;
+  }
   const std::optional<PatternFilter>& Filter() const { return filter_; }
   const ByteSet& Starts() const { return starts_; }
 
@@ -123,7 +128,7 @@ class PairMatcher {
     sink.AppendLine(line.substr(copied));
   }
 
- private:
+ public:
   bool Matches(std::string_view line, std::size_t p, const std::string& search) const {
     if (line.size() - p < search.size()) return false;
     if (!fold_) {
@@ -141,20 +146,26 @@ class PairMatcher {
     return true;
   }
 
-  // The first pair in entry order that matches at p and is accepted, or -1.
-  int AcceptedPair(std::int64_t lineNumber, std::string_view line, std::size_t p,
-                   bool& stop) const {
+  // The first pair in entry order that matches at p and is accepted, or -1. The line may be a
+  // window of a longer line that starts at lineOffset.
+  int AcceptedPair(std::int64_t lineNumber, std::string_view line, std::size_t p, bool& stop,
+                   std::size_t lineOffset = 0) const {
     unsigned candidates = firsts_[static_cast<std::uint8_t>(line[p])];
     while (candidates != 0 && !stop) {
       const int j = __builtin_ctz(candidates);
       candidates &= candidates - 1;
       if (!Matches(line, p, searches_[j])) continue;
       if (o_.stopAfterFirstHit) stop = true;
-      if (!o_.verify || o_.verify(DirectHit{lineNumber, line, p + 1, j})) return j;
+      if (!o_.verify || o_.verify(DirectHit{lineNumber, line, lineOffset + p + 1, j, lineOffset})) {
+        return j;
+      }
     }
     return -1;
   }
+  std::size_t SearchSize(int pair) const { return searches_[pair].size(); }
+  const std::string& Replacement(int pair) const { return o_.pairs[pair].replacement; }
 
+ private:
   const DirectReplaceOptions& o_;
   bool fold_;
   std::vector<std::string> searches_;   // as compared
@@ -164,16 +175,101 @@ class PairMatcher {
   std::optional<PatternFilter> filter_;  // when the texts are few enough for it
 };
 
+// A line too long to hold, in pieces: a window of the line that keeps the bytes a hit may still
+// begin with (a search text's length) and the 80 bytes before the position for the display.
+class LongLine {
+ public:
+  LongLine(const DirectReplaceOptions& options, const PairMatcher& matcher, OutputBuffer& sink)
+      : o_(options),
+        matcher_(matcher),
+        sink_(sink),
+        reach_(matcher.LongestSearch()),
+        end_(options.everywhere ? SIZE_MAX : static_cast<std::size_t>(std::max(options.end, 0))) {}
+
+  void Begin(std::int64_t lineNumber) {
+    lineNumber_ = lineNumber;
+    window_.clear();
+    base_ = 0;
+    p_ = o_.everywhere ? 0 : static_cast<std::size_t>(std::max(o_.start, 1) - 1);
+    copied_ = 0;
+    stop_ = false;
+  }
+
+  // The next piece; the last one ends the line.
+  void Put(std::string_view piece, bool last) {
+    window_.append(piece);
+    const std::size_t windowEnd = base_ + window_.size();
+    const std::size_t safe = last ? windowEnd : windowEnd - std::min(windowEnd, reach_);
+    Search(std::min(safe, end_));
+    if (last) {
+      sink_.AppendLine(std::string_view(window_).substr(copied_ - base_));
+      return;
+    }
+    const std::size_t upTo = std::min(p_, std::max(safe, copied_));
+    sink_.Append(std::string_view(window_).substr(copied_ - base_, upTo - copied_));
+    copied_ = upTo;
+    const std::size_t keep =
+        std::max(base_, std::min(copied_, p_ - std::min<std::size_t>(p_, kContext)));
+    window_.erase(0, keep - base_);
+    base_ = keep;
+  }
+
+ private:
+  static constexpr std::size_t kContext = 80;
+
+  // Tries the positions below limit, replacing the accepted hits.
+  void Search(std::size_t limit) {
+    const std::string_view window(window_);
+    while (!stop_ && p_ < limit) {
+      const std::size_t at = matcher_.Starts().Find(window.data(), p_ - base_, limit - base_);
+      p_ = base_ + at;
+      if (p_ >= limit) break;
+      const int pair = matcher_.AcceptedPair(lineNumber_, window, at, stop_, base_);
+      if (pair < 0) {
+        ++p_;
+        continue;
+      }
+      sink_.Append(window.substr(copied_ - base_, p_ - copied_));
+      sink_.Append(matcher_.Replacement(pair));
+      p_ += matcher_.SearchSize(pair);
+      copied_ = p_;
+    }
+    if (stop_ || p_ >= end_) p_ = std::max(p_, limit);
+  }
+
+  const DirectReplaceOptions& o_;
+  const PairMatcher& matcher_;
+  OutputBuffer& sink_;
+  std::size_t reach_;
+  std::size_t end_;  // hits begin before this position
+  std::int64_t lineNumber_ = 0;
+  std::string window_;
+  std::size_t base_ = 0;    // the line position of window_[0]
+  std::size_t p_ = 0;       // the next position to try
+  std::size_t copied_ = 0;  // the line up to here is written
+  bool stop_ = false;
+};
+
 template <class Candidates>
-std::int64_t ReplaceLines(const PairMatcher& matcher, Candidates& candidates, LineScanner& lines,
-                          ByteWriter& sink, const LineProgress& progress) {
+std::int64_t ReplaceLines(const DirectReplaceOptions& options, const PairMatcher& matcher,
+                          Candidates& candidates, LineScanner& lines, ByteWriter& sink,
+                          const LineProgress& progress) {
   OutputBuffer out(sink);
+  LongLine longLine(options, matcher, out);
   std::string_view line;
+  bool control = false;
+  bool inLongLine = false;
   std::int64_t count = 0;
-  while (lines.Next(line)) {
-    ++count;
+  while (lines.Next(line, control)) {
+    if (!inLongLine) ++count;
     if (progress) progress(count);
-    matcher.ReplaceLine(count, line, candidates, out);
+    if (!inLongLine && !lines.LineContinues()) {
+      matcher.ReplaceLine(count, line, candidates, out);
+      continue;
+    }
+    if (!inLongLine) longLine.Begin(count);
+    inLongLine = lines.LineContinues();
+    longLine.Put(line, !inLongLine);
   }
   out.Flush();
   return count;
@@ -182,19 +278,21 @@ std::int64_t ReplaceLines(const PairMatcher& matcher, Candidates& candidates, Li
 }  // namespace
 
 std::int64_t RunDirectReplace(const DirectReplaceOptions& options, ByteReader& source,
-                              ByteWriter& sink, const LineProgress& progress) {
+                              ByteWriter& sink, const LineProgress& progress,
+                              std::size_t chunkSize) {
   const PairMatcher matcher(options);
-  LineScanner lines(source);
+  LineScanner lines(source, chunkSize);
+  lines.SetLongLinePieces(chunkSize);
   if (matcher.Fingerprint()) {
     BufferCandidates<FingerprintFilter> candidates(*matcher.Fingerprint(), lines);
-    return ReplaceLines(matcher, candidates, lines, sink, progress);
+    return ReplaceLines(options, matcher, candidates, lines, sink, progress);
   }
   if (matcher.Filter()) {
     BufferCandidates<PatternFilter> candidates(*matcher.Filter(), lines);
-    return ReplaceLines(matcher, candidates, lines, sink, progress);
+    return ReplaceLines(options, matcher, candidates, lines, sink, progress);
   }
   LineStarts candidates(matcher.Starts());
-  return ReplaceLines(matcher, candidates, lines, sink, progress);
+  return ReplaceLines(options, matcher, candidates, lines, sink, progress);
 }
 
 }  // namespace qv

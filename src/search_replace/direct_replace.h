@@ -25,9 +25,12 @@ struct SearchPair {
 // One hit, as the verification sees it.
 struct DirectHit {
   std::int64_t lineNumber = 0;
-  std::string_view line;     // the source line
+  std::string_view line;     // the source line, or a window of a long line
   std::size_t position = 0;  // of the hit in the line, from 1
   int pair = 0;              // index into the pairs, from 0
+  // The line position of line's first byte: a line longer than the buffer is seen in windows
+  // that hold at least 80 bytes before the hit.
+  std::size_t lineOffset = 0;
 };
 
 struct DirectReplaceOptions {
@@ -44,7 +47,8 @@ struct DirectReplaceOptions {
 
 // Returns the number of lines read.
 std::int64_t RunDirectReplace(const DirectReplaceOptions& options, ByteReader& source,
-                              ByteWriter& sink, const LineProgress& progress);
+                              ByteWriter& sink, const LineProgress& progress,
+                              std::size_t chunkSize = kDefaultBufferSize);
 
 // The choice between the direct replacement and the search list (main-menu choice 1).
 void SearchReplaceMenu();

@@ -335,7 +335,7 @@ class HitDisplay {
     for (char& c : shown) {
       if (static_cast<unsigned char>(c) < 32) c = ' ';
     }
-    const std::size_t at = hit.position - 1;
+    const std::size_t at = hit.position - 1 - hit.lineOffset;
     const std::string found = shown.substr(at, length);
     const int lineFore = s.cBrightWhite;
     const int lineBack = s.cCyan;
@@ -347,7 +347,7 @@ class HitDisplay {
     TheScreen().Locate(22, 1);
     if (shown.size() <= 80) {
       TheScreen().Print(shown);
-      TheScreen().Locate(22, static_cast<int>(hit.position));
+      TheScreen().Locate(22, static_cast<int>(at + 1));
       showFound(found);
     } else if (length >= 80) {
       showFound(std::string_view(found).substr(0, 80));

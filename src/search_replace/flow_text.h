@@ -29,9 +29,11 @@ struct FlowTextOptions {
   bool controlCodes = true;  // codes below 32 removed from position 3 on
 };
 
-// Returns the number of lines read.
+// Returns the number of lines read. A line longer than chunkSize is worked on in pieces of
+// about that size, so memory stays bounded and progress (with the line's number) comes for
+// every piece.
 std::int64_t RunFlowText(const FlowTextOptions& options, ByteReader& source, ByteWriter& sink,
-                         const LineProgress& progress);
+                         const LineProgress& progress, std::size_t chunkSize = kDefaultBufferSize);
 
 // Main-menu choice 3.
 void FlowText();

@@ -29,6 +29,9 @@ std::optional<ListEntry> ParseListLine(std::string_view line, int marker) {
     e.search.remove_suffix(1);
   }
   if (line.size() > kSearchTextWidth) e.replacement = line.substr(kSearchTextWidth);
+  // A line of blanks only (a list an editor padded) would match at every position and delete
+  // every character of every line: it is skipped like an empty line.
+  if (e.search.empty() && TrimEndBlanks(e.replacement).empty()) return std::nullopt;
   return e;
 }
 

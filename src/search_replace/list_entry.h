@@ -16,7 +16,7 @@ struct ListEntry {
   std::string_view replacement;
 };
 
-// The entry of one list line; none for an empty line or a "REM " comment.
+// The entry of one list line; none for an empty line, a line of blanks only or a "REM " comment.
 std::optional<ListEntry> ParseListLine(std::string_view line, int marker);
 
 }  // namespace qv

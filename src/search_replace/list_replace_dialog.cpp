@@ -100,6 +100,7 @@ bool PrepareBatch(const std::array<std::string, kMostWords>& words, ListJob& job
   screen.NewLine();
   job.listName = words[0];
   s.sourceName = words[1];
+  ProtectSource(s.sourceName);
   s.copyName = words[2];
   ListReplaceOptions& o = job.options;
   const long long marker = LeadingNumber(words[3]);

@@ -57,6 +57,9 @@ bool LineScanner::Fill() {
 
 bool LineScanner::NextFromAnyState(std::string_view& line, bool& control) {
   control = false;
+  // A line handed out in pieces ends with a view of its own, also an empty one.
+  const bool pieces = continues_;
+  continues_ = false;
   if (textEnded_) return false;
   if (pendingLf_) {
     if (pos_ == end_) Fill();
@@ -68,11 +71,17 @@ bool LineScanner::NextFromAnyState(std::string_view& line, bool& control) {
     const std::size_t i = NextControl(pos_ + scanned);
     if (i == end_) {
       scanned = end_ - pos_;
+      if (scanned >= maxPiece_) {
+        line = std::string_view(buffer_.data() + pos_, scanned);
+        pos_ = end_;
+        continues_ = true;
+        return true;
+      }
       if (Fill()) continue;
       line = std::string_view(buffer_.data() + pos_, end_ - pos_);
       pos_ = end_;
       textEnded_ = true;
-      return !line.empty();
+      return !line.empty() || pieces;
     }
     const char c = buffer_[i];
     if (c != '\r' && c != 26) {
@@ -84,7 +93,7 @@ bool LineScanner::NextFromAnyState(std::string_view& line, bool& control) {
     pos_ = i + 1;
     if (c == 26) {
       textEnded_ = true;
-      return !line.empty();
+      return !line.empty() || pieces;
     }
     if (pos_ < end_) {
       if (buffer_[pos_] == '\n') ++pos_;

@@ -45,11 +45,18 @@ class LineScanner {
         line = std::string_view(buffer_.data() + pos_, i - pos_);
         pos_ = i + 1 + (buffer_[i + 1] == '\n' ? 1 : 0);
         control = false;
+        continues_ = false;
         return true;
       }
     }
     return NextFromAnyState(line, control);
   }
+
+  // Lines longer than maxPiece bytes are handed out in pieces of about that size, so that the
+  // buffer stays bounded; the last piece of a line (possibly empty) is followed by its line end.
+  void SetLongLinePieces(std::size_t maxPiece) { maxPiece_ = std::max<std::size_t>(maxPiece, 1); }
+  // Whether the view handed out last is a piece of a line that goes on.
+  bool LineContinues() const { return continues_; }
 
   // Everything read into the buffer so far, the lines handed out included; kSlack readable
   // bytes follow it. Valid until the next Fills() change.
@@ -84,6 +91,8 @@ class LineScanner {
   bool sourceEnded_ = false;
   bool textEnded_ = false;
   bool pendingLf_ = false;  // the last line ended with the buffer's last byte, a CR
+  std::size_t maxPiece_ = SIZE_MAX;
+  bool continues_ = false;  // the last view was a piece of a longer line
 };
 
 // The text of a reader in blocks of whole lines, for work on many lines at once: a block ends

@@ -14,6 +14,15 @@ namespace {
 
 std::string Normalized(std::string_view name) { return std::string(TrimBlanks(ToUpper(name))); }
 
+// The upper-case form of a source name, unless that form leads to another file (two names that
+// differ only in case); then the name as the dialog gave it.
+std::string SlotName(std::string_view name) {
+  const std::string upper = Normalized(name);
+  if (upper.empty() || upper == name) return upper;
+  const bool twoFiles = FileExists(name) && FileExists(upper) && !SameFile(name, upper);
+  return twoFiles ? std::string(TrimBlanks(name)) : upper;
+}
+
 bool EndsWithAny(const std::string& text, std::string_view chars) {
   return !text.empty() && chars.find(text.back()) != std::string_view::npos;
 }
@@ -45,7 +54,7 @@ void ShowNameBar(const NameBar& bar, std::string_view label, std::string_view na
   Color(s.cWhite, s.cBlue);
   PrintAt(bar.row, bar.textCol, label);
   Color(s.cBlue, s.cWhite);
-  screen.Print(ToUpper(name));
+  screen.Print(name);
   Color(s.cWhite, s.cBlue);
   screen.Print(tail);
 }
@@ -107,7 +116,7 @@ void CheckFileName(std::string& name, std::string_view drives) {
     name += "." + extension;
     s.copyName = Normalized(name);
   }
-  s.sourceName = Normalized(s.sourceName);
+  s.sourceName = SlotName(s.sourceName);
 }
 
 void ChooseSourceFile() {
@@ -149,9 +158,11 @@ void ChooseSourceFile() {
     return;
   }
   const FileOpenResult chosen = FileOpen(0, 7);
-  const std::string name = chosen.cancelled ? std::string() : Normalized(chosen.fileName);
-  const std::string full = JoinSourceName(Normalized(chosen.pathName), name);
+  const std::string name =
+      chosen.cancelled ? std::string() : std::string(TrimBlanks(chosen.fileName));
+  const std::string full = SlotName(JoinSourceName(Normalized(chosen.pathName), name));
   s.sourceName = full;
+  ProtectSource(full);
   UnloadFileDialogs();
   Color(s.warnFore, s.warnBack);
   DrawCenteredBox(2, 23, 78);

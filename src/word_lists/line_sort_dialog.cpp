@@ -1,6 +1,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "shell/processing_frame.h"
 #include "shell/screen_routines.h"
@@ -68,6 +69,8 @@ void SortCopy(LineSortOptions& options) {
   screen.NewLine();
   screen.Locate(screen.Row(), 9);
   screen.Print("FILE <" + s.copyName + "> is SORTED ...");
+  // The source is closed by now, so nothing else keeps the tapes off it.
+  if (IsSortTape(s.sourceName)) RaiseError(kErrFileAlreadyOpen);
   MergeSortFile(s.copyName, options.distinguishCase ? 1 : 0);
   const int row = screen.Row();
   BlankRow(row);

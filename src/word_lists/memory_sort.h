@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -12,10 +13,6 @@
 #include "word_lists/line_order.h"
 
 namespace qv {
-
-// Bytes of index the in-memory sort needs per line at most, on top of the text itself: 24 to
-// sort, 16 more to simulate the tapes where lines compare equal without being the same.
-inline constexpr std::uint64_t kMemoryPerLine = 40;
 
 // Number of lines of text by the text rules, at most (every CR ends one, plus a last one).
 std::uint64_t CountLinesAtMost(std::string_view text);
@@ -31,12 +28,17 @@ class MemorySort {
  public:
   MemorySort();
   ~MemorySort();
-  // Sorts when the index of the lines needs at most indexLimit bytes; false otherwise.
+  // Sorts when the index of the lines needs at most indexLimit bytes; false otherwise. The work
+  // is spread over `threads` threads, or with 0 over as many as pay for the text and the
+  // processors allow; the result is the same.
   // Requires: text shorter than 4 GiB; it must stay alive until Write.
   bool Sort(std::string_view text, const LineOrder& order, std::uint64_t indexLimit,
-            LineGrouping grouping = LineGrouping::kTried);
+            LineGrouping grouping = LineGrouping::kTried, unsigned threads = 0);
   // Writes the sorted lines, each with CR LF. Requires: Sort succeeded.
   void Write(ByteWriter& out) const;
+  // Calls visit(line, lines) for every distinct line in order, with the number of its lines.
+  // Requires: Sort succeeded in mode 1.
+  void VisitDistinct(const std::function<void(std::string_view, std::uint64_t)>& visit) const;
 
  private:
   std::unique_ptr<MemorySortState> state_;
@@ -44,7 +46,7 @@ class MemorySort {
 
 // Sorts without a limit and writes the lines. Requires: text shorter than 4 GiB.
 void SortLinesInMemory(std::string_view text, const LineOrder& order, ByteWriter& out,
-                       LineGrouping grouping = LineGrouping::kTried);
+                       LineGrouping grouping = LineGrouping::kTried, unsigned threads = 0);
 
 // Elements are a rank (high 32 bits) and an identity (low 32 bits), in file order. Reorders them
 // as the eight-tape natural merge does, comparing ranks only. scratch is working space.

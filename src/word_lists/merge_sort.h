@@ -1,13 +1,18 @@
 // Sorts a text file line by line in place. The result is that of a balanced eight-way merge of
 // natural runs through the tapes "WSORT.$1" ... "WSORT.$8", repeated until one run is left,
 // including the order of lines that compare equal in mode 0. Files that fit the memory budget are
-// sorted in memory; larger ones go through the tapes on disk. Lines are read by the text rules
-// and written with CR LF. File errors pass through as RuntimeError; Esc is never checked.
+// sorted in memory, in threads; larger ones go through the tapes on disk, except in mode 1 where
+// their distinct lines with their counts fit the budget (a word list). Lines are read by the text
+// rules and written with CR LF. File errors pass through as RuntimeError; Esc is never checked.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <vector>
+
+#include "platform/files.h"
 
 namespace qv {
 
@@ -27,8 +32,15 @@ struct MergeSortOptions {
   std::size_t bufferSize = 0;
 };
 
+// Whether fileName is one of the tapes, which every sort overwrites and then deletes.
+bool IsSortTape(std::string_view fileName);
+
+// The tapes claimed as work files (files.h): error 55 when one of them is the file to sort or the
+// protected source; they are deleted when the claims end.
+std::vector<std::unique_ptr<WorkFile>> ClaimSortTapes(std::string_view fileName);
+
 // Requires: fileName names an existing file. All open files are closed first; the tapes are
-// gone on return.
+// gone on every way out.
 void RunMergeSort(const MergeSortOptions& options, std::string_view fileName);
 
 // The sort as the word list and the line sort call it, with this run's memory budget.

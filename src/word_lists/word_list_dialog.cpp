@@ -2,12 +2,15 @@
 #include <optional>
 
 #include "platform/console.h"
+#include "platform/dos_names.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/termination.h"
 #include "platform/text_case.h"
 #include "shell/file_naming.h"
 #include "shell/processing_frame.h"
 #include "shell/screen_routines.h"
+#include "word_lists/merge_sort.h"
 #include "word_lists/word_list.h"
 #include "word_lists/word_statistics.h"
 
@@ -18,8 +21,7 @@ constexpr std::string_view kWordListNames[] = {"WORDLIST.ASC", "WORDLIST.AS1", "
                                                "WORDLIST.AS3", "WORDLIST.AS4"};
 constexpr std::string_view kWordListForSameName = "WORDLIST.AS~";
 
-// The first free word-list name (the first one again when all are taken), and no counting file
-// left from before.
+// The first free word-list name (the first one again when all are taken).
 void ChooseWordListName() {
   ShellState& s = Shell();
   s.wordListName = kWordListNames[0];
@@ -29,6 +31,17 @@ void ChooseWordListName() {
       break;
     }
   }
+}
+
+// Once the source is known: the word-list file is never the source it is made from, and the
+// files left from before go, the source never among them (error 55 for a source named like the
+// counting file, which the run writes).
+void ClearWordListFiles() {
+  ShellState& s = Shell();
+  if (s.sourceName == s.wordListName || SameFile(s.sourceName, s.wordListName)) {
+    s.wordListName = kWordListForSameName;
+  }
+  RefuseSourceName(kCountFileName);
   if (s.wordListName == kWordListNames[0]) DeleteIfExists(kWordListNames[0]);
   DeleteIfExists(kCountFileName);
 }
@@ -315,10 +328,12 @@ void CreateWordList() {
   if (!AskWordListOptions(options)) return;
   ChooseSourceFile();
   if (s.sourceName.empty()) return;
-  // The word-list file must never be the source it is made from.
-  if (s.sourceName == s.wordListName || SameFile(s.sourceName, s.wordListName)) {
-    s.wordListName = kWordListForSameName;
-  }
+  ClearWordListFiles();
+  // The work files are claimed before the run starts. The word list is the run's result: it
+  // goes only on a signal, before the user was asked whether to keep it.
+  const WorkFile countFile(kCountFileName);
+  const auto tapes = ClaimSortTapes(s.wordListName);
+  const RemovalOnSignal wordList(HostPath(s.wordListName));
   const WordListCounters counters = ScanSource(options);
   FinishWordList(options, counters);
 }

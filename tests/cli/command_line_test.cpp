@@ -1,12 +1,16 @@
 // The program as a process: options of the front ends, exit status and the screen dump.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -32,8 +36,9 @@ Outcome RunCommand(const std::string& command) {
   return outcome;
 }
 
-Outcome RunQuarvelo(const std::string& arguments) {
-  return RunCommand(std::string(QV_BINARY) + " " + arguments + " 2>&1");
+// Runs the program after `prefix` (shell commands ending in "&&", or nothing).
+Outcome RunQuarvelo(const std::string& arguments, const std::string& prefix = "") {
+  return RunCommand(prefix + std::string(QV_BINARY) + " " + arguments + " 2>&1");
 }
 
 using qv::testing::ScratchDir;
@@ -173,3 +178,90 @@ TEST(CommandLine, ManualPageRendersWithoutWarnings) {
 }
 
 }  // namespace
+
+// What the command line cannot do is refused with one line and status 2, never run half-way.
+TEST(CommandLine, DumpAndKeyFilesThatCannotBeUsedAreRefused) {
+  const std::string dir = ::testing::TempDir();
+  struct Case {
+    std::string arguments;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"--headless --keys x --dump /dev/full", "cannot write dump file /dev/full"},
+      {"--headless --keys x --dump " + dir, "is a directory"},
+      {"--headless --keys x --dump /nonexistent/d", "cannot write dump file /nonexistent/d"},
+      {"--headless --keys-file " + dir, "is a directory"},
+      {"--headless --keys-file /dev/zero", "larger than 1 MiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome outcome = RunQuarvelo(c.arguments);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.output.find(c.message), std::string::npos) << outcome.output;
+    EXPECT_LE(std::count(outcome.output.begin(), outcome.output.end(), '\n'), 2);
+  }
+}
+
+TEST(CommandLine, AnUnknownKeyNameIsShownShortAndWithoutControlCodes) {
+  const std::string script = ::testing::TempDir() + "/qv-many-lt.keys";
+  FILE* file = std::fopen(script.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  const std::string text = "ab<\x1b[31m" + std::string(1 << 20, '<').substr(16);
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+  const Outcome outcome = RunQuarvelo("--headless --keys-file " + script);
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_LT(outcome.output.size(), 200u);
+  EXPECT_NE(outcome.output.find("at byte 3: <?[31m<<<<"), std::string::npos) << outcome.output;
+  EXPECT_EQ(outcome.output.find('\x1b'), std::string::npos);
+}
+
+TEST(CommandLine, HelpStatesTheKeyScriptLimit) {
+  EXPECT_NE(RunQuarvelo("--help").output.find("up to 1 MiB"), std::string::npos);
+}
+
+// A copy that passes the file-size limit of the process fails as a full disk does, instead of
+// the signal ending the program; the partial copy stays.
+TEST(CommandLine, AFileSizeLimitIsADiskFull) {
+  const qv::testing::ScratchDir scratch("qv-size-limit");
+  std::string source;
+  for (int i = 0; i < 2000; ++i) source += "line " + std::to_string(i) + " of the source\r\n";
+  qv::testing::ScratchDir::Write("IN.TXT", source);
+  const Outcome outcome =
+      RunQuarvelo("--headless --keys ' 3ykIN.TXT<CR>OUT<CR>ay' --dump -", "ulimit -f 4 && ");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_NE(outcome.output.find("Disk Full! *** Continue with any KEY!"), std::string::npos)
+      << outcome.output;
+  EXPECT_TRUE(qv::testing::ScratchDir::Exists("OUT.ASC"));
+}
+
+// A signal in the middle of a copy removes the partial copy: the job did not end, and a copy
+// that looks whole but is not would mislead. The source (4 GiB of a sparse file) stays.
+TEST(CommandLine, ASignalRemovesThePartialCopy) {
+  const qv::testing::ScratchDir scratch("qv-signal-copy");
+  {
+    FILE* file = std::fopen("BIG.TXT", "w");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(::ftruncate(::fileno(file), off_t{4} << 30), 0);
+    std::fclose(file);
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::execl(QV_BINARY, QV_BINARY, "--headless", "--keys", " 3ykBIG.TXT<CR>OUT<CR>ay",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  bool started = false;
+  for (int i = 0; i < 500 && !started; ++i) {
+    started = qv::testing::ScratchDir::Exists("OUT.ASC");
+    if (!started) ::usleep(10000);
+  }
+  ::kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(started) << "the copy never started";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_FALSE(qv::testing::ScratchDir::Exists("OUT.ASC"));
+  EXPECT_TRUE(qv::testing::ScratchDir::Exists("BIG.TXT"));
+}

@@ -1,6 +1,8 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -112,6 +114,48 @@ TEST_F(Files, ACopyIsNeverTheOpenSourceWhateverTheSpelling) {
   EXPECT_EQ(text, "source");
   EXPECT_TRUE(SameFile("in.txt", "D:\\IN.TXT"));
   EXPECT_FALSE(SameFile("in.txt", "OTHER.TXT"));
+}
+
+// Only regular files are read: a pipe without writer, a socket or a device (also behind a link)
+// is refused at once with the path/file error, never opened for a read that could block.
+TEST_F(Files, SourcesThatAreNoRegularFilesAreRefusedWithoutBlocking) {
+  ASSERT_EQ(::mkfifo((dir_ / "PIPE").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir_ / "ZERO");
+  for (const char* name : {"PIPE", "ZERO", "C:\\dev\\null"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ErrorOf([name] { OpenInput(name); }), 75);
+  }
+}
+
+TEST_F(Files, TheProtectedSourceIsNeverWrittenNorDeleted) {
+  Write("In.txt", "source");
+  ProtectSource("IN.TXT");
+  for (const char* name : {"in.txt", "D:\\IN.TXT"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ErrorOf([name] { OpenOutput(name); }), 55);
+    EXPECT_EQ(ErrorOf([name] { DeleteFile(name); }), 55);
+    EXPECT_EQ(ErrorOf([name] { WorkFile claim(name); }), 55);
+    EXPECT_EQ(ErrorOf([name] { RecordFile records(name, 4); }), 55);
+  }
+  ProtectSource("");
+  EXPECT_EQ(ErrorOf([] { WorkFile claim("in.txt"); }), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "In.txt"));
+}
+
+TEST_F(Files, AWorkFileGoesWhenItsClaimEnds) {
+  {
+    const WorkFile work("WORK.TMP");
+    OpenOutput("WORK.TMP")->Close();
+    EXPECT_TRUE(fs::exists(dir_ / "WORK.TMP"));
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "WORK.TMP"));
+  EXPECT_EQ(ErrorOf([] {
+              const WorkFile work("WORK.TMP");
+              OpenOutput("WORK.TMP")->Close();
+              RaiseError(61);
+            }),
+            61);
+  EXPECT_FALSE(fs::exists(dir_ / "WORK.TMP"));
 }
 
 TEST_F(Files, RecordFilesHoldFixedLengthRecords) {

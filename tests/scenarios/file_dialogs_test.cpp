@@ -1,7 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/dos_names.h"
+#include "platform/files.h"
 #include "scenarios/scenario.h"
 #include "shell/file_naming.h"
 #include "shell/processing_frame.h"
@@ -141,6 +151,67 @@ TEST_F(FileDialogs, TheListsMarkWhereTheyGoOnAndTheCursorStandsOnTheEntry) {
   EXPECT_TRUE(TheScreen().CursorVisible());
   EXPECT_EQ(TheScreen().Row(), kFirstRow);
   EXPECT_EQ(TheScreen().Col(), kDirList);
+}
+
+// A pipe, a socket or a device could block the first read for ever: typed, each is refused
+// with what it is, and the dialog stays; none of them is in the list to be picked.
+TEST_F(FileDialogs, ANameThatIsNoRegularFileIsRefusedWithoutBlocking) {
+  ASSERT_EQ(::mkfifo((Dir() + "/PIPE.TXT").c_str(), 0600), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = Dir() + "/SOCK.TXT";
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  std::filesystem::create_symlink("/dev/zero", Dir() + "/ZERO.TXT");
+  struct Case {
+    const char* typed;
+    const char* message;
+  };
+  for (const Case c : {Case{"pipe.txt", "A named pipe, not a file: pipe.txt"},
+                       {"SOCK.TXT", "A socket, not a file: SOCK.TXT"},
+                       {"zero.txt", "A device, not a file: zero.txt"},
+                       {"c:\\dev\\null", "A device, not a file: c:\\dev\\null"}}) {
+    SCOPED_TRACE(c.typed);
+    Keys(std::string("k") + c.typed + "<CR>");
+    EXPECT_EQ(RunProcedure(ChooseSourceFile), "end of keys");
+    EXPECT_NE(ScreenDump().find(c.message), std::string::npos);
+    EXPECT_EQ(Shell().sourceName, "");
+  }
+  Keys("k");
+  EXPECT_EQ(RunProcedure(ChooseSourceFile), "end of keys");
+  for (const char* name : {"PIPE.TXT", "SOCK.TXT", "ZERO.TXT"}) {
+    EXPECT_EQ(ScreenDump().find(name), std::string::npos) << name;
+  }
+  ::close(sock);
+}
+
+// Two names that differ only in case are two files: the one typed or picked is processed.
+TEST_F(FileDialogs, OfTwoNamesThatDifferOnlyInCaseTheChosenOneIsTaken) {
+  Given("in.txt", "small\r\n");
+  Given("IN.TXT", "CAPITAL\r\n");
+  for (const char* typed : {"in.txt", "IN.TXT"}) {
+    SCOPED_TRACE(typed);
+    Keys(std::string("k") + typed + "<CR>");
+    EXPECT_EQ(RunProcedure(ChooseSourceFile), "return");
+    EXPECT_EQ(Shell().sourceName, typed);
+    std::string line;
+    OpenInput(Shell().sourceName)->ReadLine(line);
+    EXPECT_EQ(line, std::string(typed) == "in.txt" ? "small" : "CAPITAL");
+  }
+  // The list shows both; each pick leads to the file it names.
+  std::set<std::string> picked;
+  for (const char* keys : {"<Tab><CR>", "<Tab><Down><CR>"}) {
+    SCOPED_TRACE(keys);
+    Keys(std::string("k") + keys);
+    EXPECT_EQ(RunProcedure(ChooseSourceFile), "return");
+    picked.insert(Shell().sourceName);
+    std::string line;
+    OpenInput(Shell().sourceName)->ReadLine(line);
+    EXPECT_EQ(line, Shell().sourceName == "in.txt" ? "small" : "CAPITAL");
+  }
+  EXPECT_EQ(picked, (std::set<std::string>{"in.txt", "IN.TXT"}));
 }
 
 TEST_F(FileDialogs, AMissingFileIsRefusedAndAnEmptyNameCancels) {

@@ -62,5 +62,15 @@ TEST_F(LineSortRun, AnythingButYesAtTheEndReturns) {
   EXPECT_FALSE(Exists("OUT.ASC"));
 }
 
+// The sort's work files lie in the current directory; a source of one of those names would be
+// overwritten and then deleted by them.
+TEST_F(LineSortRun, ASourceNamedLikeASortWorkFileIsKept) {
+  Given("WSORT.$3", kFruit);
+  Keys("ykWSORT.$3<CR>OUT<CR>ayyn");
+  EXPECT_EQ(RunProcedure(SortTextLines), "error 55");
+  EXPECT_EQ(File("WSORT.$3"), kFruit);
+  EXPECT_EQ(File("OUT.ASC"), "cherry\r\nBanana\r\napple\r\n");
+}
+
 }  // namespace
 }  // namespace qv::testing

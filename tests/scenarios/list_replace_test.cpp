@@ -117,6 +117,27 @@ TEST_F(ListReplaceRun, CommandLineBatchRunEndsTheProgram) {
   EXPECT_EQ(Text(18, 9, 23), "FILE <OUT.TXT> CREATED!");
 }
 
+// A list whose editor padded an empty line with blanks: the blank line is skipped, interactive
+// and in the batch job alike, instead of emptying every line.
+TEST_F(ListReplaceRun, AListLineOfBlanksIsSkipped) {
+  const std::string list = std::string(72, ' ') + "\r\n" + Entry("world", "there");
+  Given("SEARCH.LST", list);
+  Given("IN.TXT", "hello world\r\n");
+  Keys(
+      "n"
+      "y"
+      "<CR>"
+      "y"
+      "n"
+      "n"
+      "kIN.TXT<CR>OUT<CR><CR>y"
+      "k");
+  EXPECT_EQ(RunProcedure(ListReplace), "return");
+  EXPECT_EQ(File("OUT.ASC"), "hello there\r\n");
+  EXPECT_EQ(Run("SEARCH.LST IN.TXT BATCH.TXT 0 Y N"), 0);
+  EXPECT_EQ(File("BATCH.TXT"), "hello there\r\n");
+}
+
 TEST_F(ListReplaceRun, CommandLineConditionIsComparedWithoutCase) {
   Given("LIST.TXT", Entry("a", "b"));
   Given("IN.TXT", "a KEY\r\na key\r\na\r\n");

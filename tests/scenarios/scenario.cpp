@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/headless_front_end.h"
 #include "platform/keys.h"
 #include "platform/streams.h"
@@ -28,6 +29,7 @@ void Scenario::SetUp() {
   SetDrives({{'C', "/"}});
   TheScreen() = Screen();
   ResetShell();
+  ProtectSource("");
 }
 
 void Scenario::TearDown() {

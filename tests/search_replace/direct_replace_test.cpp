@@ -52,10 +52,24 @@ DirectReplaceOptions Range(std::vector<SearchPair> pairs, int start, int end) {
   return o;
 }
 
+// Lines longer than the chunk are worked on in windows of the line.
+std::string ReplaceInPieces(const std::string& input, const DirectReplaceOptions& options,
+                            std::size_t chunk) {
+  std::string out;
+  auto source = ReaderOver(input, 3);
+  auto sink = WriterInto(&out, 3);
+  RunDirectReplace(options, *source, *sink, nullptr, chunk);
+  sink->Close();
+  return out;
+}
+
 void RunCases(const std::vector<DirectCase>& cases) {
   for (const DirectCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Replace(c.input, c.options), c.expected);
+    for (const std::size_t chunk : {1, 2, 7}) {
+      EXPECT_EQ(ReplaceInPieces(c.input, c.options, chunk), c.expected) << "pieces of " << chunk;
+    }
   }
 }
 
@@ -247,6 +261,9 @@ TEST(DirectReplace, GivesWhatTheRuleSpeltOutGives) {
     ASSERT_TRUE(got == expected) << "first difference at " << at << ": got \""
                                  << got.substr(at > 20 ? at - 20 : 0, 40) << "\", expected \""
                                  << expected.substr(at > 20 ? at - 20 : 0, 40) << "\"";
+    if (round > 0) {
+      EXPECT_EQ(ReplaceInPieces(input, o, 1 + random() % 8), expected) << "in pieces";
+    }
   }
 }
 
@@ -255,6 +272,38 @@ TEST(DirectReplace, LetsTheEscTrapThrough) {
                                   [](ByteReader& s, ByteWriter& w, const LineProgress& p) {
                                     RunDirectReplace(Pairs({{"a", "b"}}), s, w, p);
                                   });
+}
+
+// A line of 32 MiB without a line end, with a hit near its end and one across the border of
+// two pieces: worked on in windows, each reported with the line's number; a verified hit names
+// its position in the whole line and brings 80 bytes before it for the display.
+TEST(DirectReplace, ALineLongerThanTheBufferGoesThroughInWindows) {
+  constexpr std::size_t kLength = std::size_t{32} << 20;
+  std::string line(kLength, 'x');
+  line.replace(kDefaultBufferSize - 1, 3, "ABC");
+  line.replace(kLength - 10, 3, "ABC");
+  DirectReplaceOptions o = Pairs({{"ABC", "-"}});
+  std::vector<std::size_t> positions;
+  o.verify = [&](const DirectHit& hit) {
+    positions.push_back(hit.position);
+    const std::size_t at = hit.position - 1 - hit.lineOffset;
+    EXPECT_GE(at, 80u);
+    EXPECT_EQ(hit.line.substr(at, 3), "ABC");
+    return true;
+  };
+  std::vector<std::int64_t> reported;
+  std::string out;
+  auto source = ReaderOver(line, 1 << 16);
+  auto sink = WriterInto(&out, 1 << 16);
+  EXPECT_EQ(RunDirectReplace(o, *source, *sink, [&](std::int64_t n) { reported.push_back(n); }), 1);
+  sink->Close();
+  EXPECT_EQ(positions, (std::vector<std::size_t>{kDefaultBufferSize, kLength - 9}));
+  std::string expected = line;
+  expected.replace(kLength - 10, 3, "-");
+  expected.replace(kDefaultBufferSize - 1, 3, "-");
+  EXPECT_EQ(out, expected + "\r\n");
+  EXPECT_GE(reported.size(), kLength / (2 * kDefaultBufferSize));
+  EXPECT_EQ(std::count(reported.begin(), reported.end(), 1), static_cast<long>(reported.size()));
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/errors.h"
 #include "test_support.h"
 
 namespace qv {
@@ -26,11 +30,79 @@ std::string Flow(const std::string& input, const FlowTextOptions& options) {
   });
 }
 
+// Lines longer than the chunk are worked on in pieces of that size.
+std::string FlowInPieces(const std::string& input, const FlowTextOptions& options,
+                         std::size_t chunk) {
+  std::string out;
+  auto source = ReaderOver(input, 3);
+  auto sink = WriterInto(&out, 3);
+  RunFlowText(options, *source, *sink, nullptr, chunk);
+  sink->Close();
+  return out;
+}
+
 void RunCases(const std::vector<FlowCase>& cases) {
   for (const FlowCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Flow(c.input, c.options), c.expected);
+    for (const std::size_t chunk : {1, 2, 7}) {
+      EXPECT_EQ(FlowInPieces(c.input, c.options, chunk), c.expected) << "pieces of " << chunk;
+    }
   }
+}
+
+// A source of `length` bytes of `fill` without a line end, made as it is read.
+class EndlessLine : public InputChannel {
+ public:
+  EndlessLine(std::uint64_t length, char fill) : length_(length), fill_(fill) {}
+  std::size_t Read(char* buffer, std::size_t n) override {
+    const std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(n, length_ - pos_));
+    std::memset(buffer, fill_, got);
+    pos_ += got;
+    return got;
+  }
+  std::uint64_t Length() const override { return length_; }
+  void Seek(std::uint64_t offset) override { pos_ = std::min(offset, length_); }
+
+ private:
+  std::uint64_t length_;
+  char fill_;
+  std::uint64_t pos_ = 0;
+};
+
+// Counts the bytes written.
+class CountingSink : public OutputChannel {
+ public:
+  explicit CountingSink(std::uint64_t* count) : count_(count) {}
+  void Write(const char*, std::size_t n) override { *count_ += n; }
+
+ private:
+  std::uint64_t* count_;
+};
+
+// One line of 64 MiB without a line end: worked on in pieces of a buffer, each reported with the
+// line's number, so Esc is answered within a buffer and the line is never held whole.
+TEST(FlowText, ALineLongerThanTheBufferGoesThroughInPieces) {
+  constexpr std::uint64_t kLength = std::uint64_t{64} << 20;
+  std::uint64_t written = 0;
+  std::vector<std::int64_t> reported;
+  ByteReader source(std::make_unique<EndlessLine>(kLength, 'x'));
+  ByteWriter sink(std::make_unique<CountingSink>(&written));
+  EXPECT_EQ(RunFlowText({}, source, sink, [&](std::int64_t line) { reported.push_back(line); }), 1);
+  sink.Close();
+  EXPECT_EQ(written, kLength + 1 + 3);  // the added blank, then CR, LF and code 26
+  EXPECT_GE(reported.size(), kLength / (2 * kDefaultBufferSize));
+  EXPECT_EQ(reported.back(), 1);
+
+  ByteReader again(std::make_unique<EndlessLine>(kLength, 'x'));
+  ByteWriter discard(std::make_unique<CountingSink>(&written));
+  int calls = 0;
+  EXPECT_THROW(RunFlowText({}, again, discard,
+                           [&](std::int64_t) {
+                             if (++calls == 3) throw EscTrap{};
+                           }),
+               EscTrap);
+  EXPECT_LT(again.Position(), kLength / 2);
 }
 
 TEST(FlowText, JoinsParagraphLinesAndKeepsShortLines) {

@@ -27,7 +27,8 @@ bool ReadEntry(const std::string& line, const ListReplaceOptions& o, LiteralEntr
   }
   e.search = o.caseSensitive ? s : ToUpper(s);
   e.replacement = line.size() > 40 ? line.substr(40) : "";
-  return true;
+  // A line of blanks only is skipped like an empty one.
+  return !e.search.empty() || e.replacement.find_first_not_of(' ') != std::string::npos;
 }
 
 bool Contains(const std::string& line, const ListReplaceOptions& o) {

@@ -76,7 +76,9 @@ class TmuxSession {
     socket_ = "qv-term-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
     directory_ = fs::path(testing::TempDir()) / socket_;
     fs::create_directories(directory_);
-    for (const auto& [name, bytes] : launch.files) std::ofstream(directory_ / name) << bytes;
+    for (const auto& [name, bytes] : launch.files) {
+      std::ofstream(directory_ / name, std::ios::binary) << bytes;
+    }
     std::ofstream(directory_ / "run.sh")
         << "ulimit -c 0\n"
            "stty -g > before\n"
@@ -112,6 +114,7 @@ class TmuxSession {
   }
   const fs::path& Directory() const { return directory_; }
   int ProgramId() const { return std::atoi(File("pid").c_str()); }
+  bool Exists(const std::string& name) const { return fs::exists(directory_ / name); }
 
   bool WaitForText(const std::string& text) const {
     const bool found =
@@ -352,6 +355,69 @@ TEST(Terminal, AJobRecordedInTheTerminalReplaysHeadless) {
                              Quote(QV_BINARY) + " --headless --keys-file REC.KEYS";
   EXPECT_EQ(std::system(replay.c_str()), 0);
   EXPECT_EQ(session.File("OUT.ASC"), copy);
+}
+
+// A text of many lines of words, large enough that the sort on a small memory budget takes a
+// while.
+const std::string& LongText() {
+  static const std::string text = [] {
+    const char* words[] = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "theta"};
+    std::string t;
+    unsigned state = 1;
+    for (int line = 0; line < 200000; ++line) {
+      for (int w = 0; w < 8; ++w) {
+        state = state * 1103515245 + 12345;
+        t += std::string(words[(state >> 16) % 7]) + std::to_string((state >> 8) % 1000) + " ";
+      }
+      t += "\r\n";
+    }
+    return t;
+  }();
+  return text;
+}
+
+const std::vector<std::string> kWorkFiles = {
+    "TEMPFILE.~A~", "TEMPLIST.~A~", "TEMPLIST.~AT", "QUA-VEL.TMP", "WORDLIST.ASC",
+    "WSORT.$1",     "WSORT.$2",     "WSORT.$3",     "WSORT.$4",    "WSORT.$5",
+    "WSORT.$6",     "WSORT.$7",     "WSORT.$8"};
+
+struct LongJob {
+  const char* name;
+  std::string keys;
+  // The work file whose presence shows the job under way.
+  const char* underWay;
+};
+
+// Each signal in the middle of a long job: no work file is left and the terminal is restored.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT end a session; SIGUSR1 and SIGALRM end it too by default.
+TEST(Terminal, ASignalInTheMiddleOfAJobLeavesNoWorkFile) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  const LongJob jobs[] = {
+      {"sort", "' 2annnnnnn3<CR>nnnnxBIG.TXT<CR>y'", "WSORT.$1"},
+      {"word-list output", "' 2annnnnnn3<CR>nnnnxBIG.TXT<CR>y'", "QUA-VEL.TMP"},
+      {"listing", "' 41akBIG.TXT<CR>nnnnynykk'", "TEMPFILE.~A~"},
+  };
+  const struct {
+    const char* name;
+    int signalNumber;
+  } kSignals[] = {{"SIGINT", SIGINT},   {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP},
+                  {"SIGQUIT", SIGQUIT}, {"SIGUSR1", SIGUSR1}, {"SIGALRM", SIGALRM}};
+  for (const LongJob& job : jobs) {
+    for (const auto& c : kSignals) {
+      SCOPED_TRACE(std::string(job.name) + ", " + c.name);
+      TmuxSession session(
+          80, 25,
+          {"--keys " + job.keys,
+           std::string("QUARVELO_SORT_MEMORY=") + (std::string(job.name) == "sort" ? "64K" : "1G"),
+           {{"BIG.TXT", LongText()}}});
+      ASSERT_TRUE(session.WaitForProgramId());
+      ASSERT_TRUE(WaitUntil([&] { return session.Exists(job.underWay); })) << session.Screen();
+      ASSERT_EQ(kill(session.ProgramId(), c.signalNumber), 0);
+      session.ExpectEndedWithRestoredTerminal(std::to_string(128 + c.signalNumber));
+      for (const std::string& name : kWorkFiles) EXPECT_FALSE(session.Exists(name)) << name;
+      EXPECT_TRUE(session.Exists("BIG.TXT"));
+    }
+  }
 }
 
 }  // namespace

@@ -137,20 +137,25 @@ const SortRun kDiskRuns[] = {
     {"disk, buffer 2", 1, 2},           {"disk, buffer 7", 1, 7},
 };
 
-std::string SortInMemory(const std::string& bytes, int mode, LineGrouping grouping) {
+std::string SortInMemory(const std::string& bytes, int mode, LineGrouping grouping,
+                         unsigned threads = 0) {
   std::string out;
   auto writer = WriterInto(&out);
-  SortLinesInMemory(bytes, LineOrder(mode), *writer, grouping);
+  SortLinesInMemory(bytes, LineOrder(mode), *writer, grouping, threads);
   writer->Close();
   return out;
 }
 
-// The in-memory sort with and without grouping equal lines, and the whole file sort in memory
-// and on disk, against the model.
+// The in-memory sort with and without grouping equal lines, in one thread and in several (the
+// text cut into as many chunks, however small), and the whole file sort in memory and on disk,
+// against the model.
 void ExpectLikeTheModel(const std::string& text, int mode, bool alsoOnDisk) {
   const std::string expected = LiteralTapeModel(mode).Sort(text);
-  EXPECT_EQ(SortInMemory(text, mode, LineGrouping::kTried), expected) << "grouped";
-  EXPECT_EQ(SortInMemory(text, mode, LineGrouping::kNever), expected) << "not grouped";
+  for (const unsigned threads : {0u, 2u, 3u, 8u}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    EXPECT_EQ(SortInMemory(text, mode, LineGrouping::kTried, threads), expected) << "grouped";
+    EXPECT_EQ(SortInMemory(text, mode, LineGrouping::kNever, threads), expected) << "not grouped";
+  }
   if (!alsoOnDisk) return;
   EXPECT_EQ(SortWith(text, mode, kMemory), expected) << kMemory.name;
   for (const SortRun& run : kDiskRuns) EXPECT_EQ(SortWith(text, mode, run), expected) << run.name;
@@ -265,6 +270,30 @@ TEST(MergeSortFile, SortsInMemoryOnlyWithinTheLimit) {
       sort.Write(*writer);
       writer->Close();
       EXPECT_EQ(out, LiteralTapeModel(mode).Sort(c.text));
+    }
+  }
+}
+
+TEST(MergeSortFile, SortsALargeRepetitiveFileOnDiskLikeInMemory) {
+  // A word list of a few hundred words, several chunks of each budget, a text end before the
+  // file's end: mode 1 counts its distinct lines per chunk, mode 0 goes through the tapes.
+  ScratchDir dir;
+  std::mt19937 random(11);
+  std::vector<std::string> words;
+  for (int w = 0; w < 300; ++w)
+    words.push_back(std::to_string(random() % 100000) + "WORD" + std::string(w % 7, 'x'));
+  words.push_back("word0");
+  std::string text;
+  for (int i = 0; i < 300000; ++i)
+    text += words[random() % words.size()] + (i % 97 == 0 ? "\r" : "\r\n");
+  text +=
+      "\x1a"
+      "after the end\r\n";
+  for (const int mode : {0, 1}) {
+    const std::string expected = SortInMemory(text, mode, LineGrouping::kTried);
+    for (const std::uint64_t budget : {std::uint64_t{300} << 10, std::uint64_t{1} << 20}) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + ", budget " + std::to_string(budget));
+      EXPECT_EQ(SortWith(text, mode, {"disk", budget, 0}), expected);
     }
   }
 }

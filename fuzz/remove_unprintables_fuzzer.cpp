@@ -1,0 +1,32 @@
+// The removal of unprintable characters in both modes over any bytes: no crash, and the same
+// copy from the vector and the plain code, whatever the chunk and buffer sizes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "fuzz_input.h"
+#include "line_tools/remove_unprintables.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  qv::fuzzing::FuzzInput in(data, size);
+  qv::RemoveUnprintablesOptions o;
+  o.listingMode = in.Bool();
+  o.allowSpecial = in.Bool();
+  o.allowSigns = in.Bool();
+  o.minWordLength = in.Int(1, 9);
+  o.oneSpaceOnly = in.Bool();
+  o.retainCrLf = in.Bool();
+  o.removeEof = in.Bool();
+  o.eofToCrLf = in.Bool();
+  o.wordStarConversion = in.Bool();
+  const std::string text = in.Rest();
+  auto run = [&](qv::ByteReader& s, qv::ByteWriter& w) { qv::RunRemoveUnprintables(o, s, w); };
+  o.chunkSize = 1 << 16;
+  const std::string wide = qv::fuzzing::RunOver(text, 4096, run);
+  o.wideVectors = false;
+  const std::string plain = qv::fuzzing::RunOver(text, 4096, run);
+  o.chunkSize = 1;
+  const std::string tiny = qv::fuzzing::RunOver(text, 1, run);
+  if (wide != plain || plain != tiny) std::abort();
+  return 0;
+}
