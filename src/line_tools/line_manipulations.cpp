@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "line_tools/line_views.h"
-#include "line_tools/stream_threads.h"
+#include "platform/stream_threads.h"
 
 namespace qv {
 namespace {

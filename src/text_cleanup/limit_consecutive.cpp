@@ -1,15 +1,25 @@
 #include "text_cleanup/limit_consecutive.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
+#include "platform/stream_threads.h"
 #include "text_cleanup/text_lines.h"
 
 namespace qv {
 namespace {
 
 constexpr int kNoByte = -1;
+
+// The progress is reported at every this many lines: a call per line would cost more than the
+// copy of most lines.
+constexpr std::int64_t kProgressLines = 1024;
+
+// Source bytes cut at a time: their copy, at most twice as long, stays within a block of the
+// writer.
+constexpr std::size_t kPiece = kBlockSize / 4;
 
 class RunLimiter {
  public:
@@ -67,7 +77,7 @@ class RunLimiter {
   char* Take(int b, char* out, std::int64_t& line, const LineProgress& progress) {
     if (b == '\r') {
       ++line;
-      if (progress) progress(line);
+      if (progress && (line - 1) % kProgressLines == 0) progress(line);
     }
     if (b != last_) {
       run_ = 1;
@@ -123,19 +133,23 @@ class RunLimiter {
 std::int64_t RunLimitConsecutive(const LimitConsecutiveOptions& options, ByteReader& source,
                                  ByteWriter& sink, const LineProgress& progress) {
   RunLimiter limiter(options);
+  // On the heap: what the threads write stays away from the loop's own variables.
+  const auto ahead = std::make_unique<ReadAhead>(source);
+  const auto behind = std::make_unique<WriteBehind>(sink);
+  WriteBehind& copy = *behind;
   // One byte before the chunk keeps the last byte of the chunk before, for the vector compare.
-  const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
+  const std::size_t chunk = std::clamp<std::size_t>(options.chunkSize, 1, kPiece);
   const std::unique_ptr<char[]> in(new char[chunk + 1]);
-  const std::unique_ptr<char[]> out(new char[2 * chunk + 16]);
   std::int64_t line = 1;
   for (;;) {
-    const std::size_t n = source.Read(in.get() + 1, chunk);
+    const std::size_t n = ahead->Read(in.get() + 1, chunk);
     if (n == 0) break;
-    const char* end = limiter.Cut(in.get() + 1, n, out.get(), line, progress);
-    sink.Write(std::string_view(out.get(), static_cast<std::size_t>(end - out.get())));
+    char* out = copy.Reserve(2 * n + 16);
+    copy.Commit(limiter.Cut(in.get() + 1, n, out, line, progress));
     in[0] = in[n];
   }
-  sink.Put(26);
+  copy.Put(26);
+  copy.Finish();
   return line;
 }
 

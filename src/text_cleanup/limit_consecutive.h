@@ -1,8 +1,9 @@
 // Consecutive-character limit: reads any file byte by byte (code 26 included) and writes a copy
 // in which every run of equal bytes, or of one chosen sign, is cut to a limit, with a mark where
 // a run of the sign was first cut; blanks can be made single and code 26 turned into CR LF. The
-// copy ends with code 26. Progress is reported per CR (the line count from 1); the Esc trap and
-// file errors raised there or by the streams pass through.
+// copy ends with code 26. Progress: the line count (1 plus the CRs read) at the CR that starts
+// every block of 1024 lines (lines 1025, 2049, ...). The Esc trap and file errors raised there
+// or by the streams pass through.
 #pragma once
 
 #include <cstddef>

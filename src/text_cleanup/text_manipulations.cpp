@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/stream_threads.h"
 #include "platform/text_case.h"
 #include "text_cleanup/punctuation.h"
 #include "text_cleanup/text_lines.h"
@@ -18,6 +19,10 @@ namespace qv {
 namespace {
 
 constexpr std::uint8_t kSharpS = 225;
+
+// The progress is reported for the first line of every block of this many lines: a call per
+// line would cost more than the change of most lines.
+constexpr std::int64_t kProgressLines = 1024;
 
 // What one byte becomes: up to two bytes, or the sharp-s rule (kSharp), and the state after it.
 struct Step {
@@ -221,13 +226,14 @@ char* ApplySteps(const std::array<StepTable, 2>& tables, const StateChange& chan
 
 using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
 
+constexpr Bytes16 kLanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
 // A whole-line case conversion with its per-character steps, which for codes below 128 only
 // change the letters from first to first + 25 by 32 (bit 5): sixteen such codes are done at
 // once, every other byte by the table. Requires: both tables the same, 16 readable bytes after
 // the line and 16 bytes of room beyond the output.
 char* MapBytes(const std::array<StepTable, 2>& tables, const StateChange& change, char first,
                std::string_view line, char* out, const char* start) {
-  constexpr Bytes16 kLanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   const char* in = line.data();
   const char* end = in + line.size();
   while (in < end) {
@@ -271,16 +277,17 @@ class FirstLetterVectors {
     // The first byte on its own, so that every block has a byte before it.
     if (in < end)
       out = ApplyStepsFrom(tables, change, state, std::string_view(in++, 1), out, start);
-    while (end - in >= 16) {
-      if (Block(in, state, out)) {
-        out += 16;
+    // The last piece of a line is read whole too; the lanes after the line do not count.
+    while (in < end) {
+      const auto n = static_cast<std::uint8_t>(std::min<std::ptrdiff_t>(16, end - in));
+      if (Block(in, n, state, out)) {
+        out += n;
       } else {
-        out = ApplyStepsFrom(tables, change, state, std::string_view(in, 16), out, start);
+        out = ApplyStepsFrom(tables, change, state, std::string_view(in, n), out, start);
       }
-      in += 16;
+      in += n;
     }
-    return ApplyStepsFrom(tables, change, state,
-                          std::string_view(in, static_cast<std::size_t>(end - in)), out, start);
+    return out;
   }
 
  private:
@@ -291,9 +298,9 @@ class FirstLetterVectors {
     return (v == ' ') | (v == '\'') | (v == '.') | (v == '-') | (v == '\t');
   }
 
-  // The 16 bytes at in into out when they are plain; state is the state before them and
-  // becomes the state after them. Requires: in[-1] readable.
-  bool Block(const char* in, std::uint8_t& state, char* out) const {
+  // The first n of the 16 bytes at in into out when they are plain; state is the state before
+  // them and becomes the state after them. Requires: in[-1] readable.
+  bool Block(const char* in, std::uint8_t n, std::uint8_t& state, char* out) const {
     Bytes16 v;
     std::memcpy(&v, in, 16);
     Bytes16 o;
@@ -305,8 +312,10 @@ class FirstLetterVectors {
     constexpr Bytes16 kFirstLane = {0xff};
     // Lane 0 takes the state carried in; the others look at the byte before.
     const Bytes16 known = oLetter | oStart | kFirstLane;
+    const Bytes16 valid = kLanes < n;
     Bytes16 high = v >> 7;
     high |= letter & ~known;
+    high &= valid;
     std::uint64_t halves[2];
     std::memcpy(halves, &high, 16);
     if ((halves[0] | halves[1]) != 0) return false;
@@ -317,7 +326,7 @@ class FirstLetterVectors {
         (letter & wordStart & capital) | (letter & ~wordStart & (v | 0x20)) | (~letter & v);
     std::memcpy(out, &result, 16);
     // The state after the block: that of the last letter or word start in it, if any.
-    Bytes16 decides = letter | vStart;
+    const Bytes16 decides = (letter | vStart) & valid;
     std::uint64_t d[2];
     std::memcpy(d, &decides, 16);
     std::uint64_t s[2];
@@ -382,52 +391,28 @@ class Manipulator {
   std::optional<FirstLetterVectors> vectors_;
 };
 
-// The copy gathered in one large block and written in whole pieces.
-class CopyBlock {
- public:
-  explicit CopyBlock(ByteWriter& sink) : sink_(sink), buffer_(kCleanupChunk) {}
-
-  // Room for n bytes at the returned position; Commit tells how far they were written.
-  char* Reserve(std::size_t n) {
-    if (buffer_.size() - used_ < n) {
-      Flush();
-      if (buffer_.size() < n) buffer_.resize(n);
-    }
-    return buffer_.data() + used_;
-  }
-  void Commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
-  void Flush() {
-    sink_.Write(std::string_view(buffer_.data(), used_));
-    used_ = 0;
-  }
-
- private:
-  ByteWriter& sink_;
-  std::vector<char> buffer_;
-  std::size_t used_ = 0;
-};
-
 }  // namespace
 
 std::int64_t RunTextManipulations(const TextManipulationsOptions& options, ByteReader& source,
                                   ByteWriter& sink, const LineProgress& progress) {
   const Manipulator manipulator(options);
-  TextLines lines(source);
-  CopyBlock copy(sink);
+  // On the heap: what the threads write stays away from the loop's own variables.
+  const auto ahead = std::make_unique<ReadAhead>(source);
+  TextLines<ReadAhead> lines(*ahead);
+  const auto behind = std::make_unique<WriteBehind>(sink);
+  WriteBehind& copy = *behind;
   std::string_view line;
   std::int64_t count = 0;
   while (lines.Next(line)) {
     ++count;
-    if (progress) progress(count);
+    if (progress && (count - 1) % kProgressLines == 0) progress(count);
     char* end = manipulator.Change(line, copy.Reserve(manipulator.Room(line.size())));
     end[0] = '\r';
     end[1] = '\n';
     copy.Commit(end + 2);
   }
-  char* eof = copy.Reserve(1);
-  *eof = '\x1a';
-  copy.Commit(eof + 1);
-  copy.Flush();
+  copy.Put('\x1a');
+  copy.Finish();
   return count;
 }
 

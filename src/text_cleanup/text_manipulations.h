@@ -1,7 +1,8 @@
 // Text manipulations: reads the text lines of a source and writes each one trimmed, changed in
 // case (all lower, all upper, first letters upper) or corrected in punctuation, capitals and
-// blanks, then indented, with CR LF; the copy ends with code 26. Progress is reported per line;
-// the Esc trap and file errors raised there or by the streams pass through.
+// blanks, then indented, with CR LF; the copy ends with code 26. Progress: the number of the
+// line (from 1) at the start of every block of 1024 lines. The Esc trap and file errors raised
+// there or by the streams pass through.
 #pragma once
 
 #include <cstdint>

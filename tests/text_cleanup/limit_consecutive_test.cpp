@@ -140,19 +140,21 @@ TEST(LimitConsecutive, AgreesWithTheRulesOnLongRandomInput) {
   }
 }
 
-TEST(LimitConsecutive, CountsLinesByCr) {
+TEST(LimitConsecutive, CountsLinesByCrAndReportsEveryBlockOfLines) {
+  std::string input;
+  for (int i = 0; i < 2100; ++i) input += i % 3 == 0 ? "a\r" : (i % 3 == 1 ? "b\r\n" : "c\n\r");
   std::vector<std::int64_t> lines;
   std::string out;
-  auto source = ReaderOver("a\r\nb\rc\n");
+  auto source = ReaderOver(input);
   auto sink = WriterInto(&out);
   EXPECT_EQ(RunLimitConsecutive(AllTo(2), *source, *sink,
                                 [&](std::int64_t line) { lines.push_back(line); }),
-            3);
-  EXPECT_EQ(lines, (std::vector<std::int64_t>{2, 3}));
+            2101);
+  EXPECT_EQ(lines, (std::vector<std::int64_t>{1025, 2049}));
 }
 
 TEST(LimitConsecutive, LetsTheEscTrapThrough) {
-  testing::ExpectEscPassesThrough("a\r\nb\r\nc\r\n", 3,
+  testing::ExpectEscPassesThrough(testing::CrLfLines(std::vector<std::string>(2100, "ab")), 1025,
                                   [](ByteReader& s, ByteWriter& w, const LineProgress& p) {
                                     RunLimitConsecutive(AllTo(1), s, w, p);
                                   });

@@ -236,8 +236,17 @@ TEST(TextManipulations, FirstLetterVectorsAgreeWithTheBytes) {
   }
 }
 
-TEST(TextManipulations, LetsTheEscTrapThrough) {
-  testing::ExpectEscPassesThrough("a\r\nb\r\nc\r\n", 2,
+TEST(TextManipulations, ReportsEveryBlockOfLinesAndLetsTheEscTrapThrough) {
+  const std::string input = testing::CrLfLines(std::vector<std::string>(2100, "a"));
+  std::vector<std::int64_t> reported;
+  std::string out;
+  auto source = ReaderOver(input, 7);
+  auto sink = WriterInto(&out, 7);
+  EXPECT_EQ(RunTextManipulations({}, *source, *sink,
+                                 [&](std::int64_t line) { reported.push_back(line); }),
+            2100);
+  EXPECT_EQ(reported, (std::vector<std::int64_t>{1, 1025, 2049}));
+  testing::ExpectEscPassesThrough(input, 1025,
                                   [](ByteReader& s, ByteWriter& w, const LineProgress& p) {
                                     RunTextManipulations({}, s, w, p);
                                   });

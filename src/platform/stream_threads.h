@@ -82,7 +82,7 @@ class WriteBehind {
 
   void Append(std::string_view bytes) {
     if (bytes.empty()) return;  // an empty view may hold no pointer at all
-    if (blockSize_ - used_ < bytes.size()) return AppendOverflowing(bytes);
+    if (block_.size() - used_ < bytes.size()) return AppendOverflowing(bytes);
     std::memcpy(block_.data() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
   }
@@ -93,9 +93,16 @@ class WriteBehind {
     Put('\n');
   }
   void Put(char c) {
-    if (used_ == blockSize_) Hand();
+    if (used_ == block_.size()) Hand();
     block_[used_++] = c;
   }
+  // Room for n bytes at the returned position, for a caller that writes into the block itself;
+  // Commit(end) then says how far it wrote. No other call may come between the two.
+  char* Reserve(std::size_t n) {
+    if (block_.size() - used_ < n) ReserveOverflowing(n);
+    return block_.data() + used_;
+  }
+  void Commit(const char* end) { used_ = static_cast<std::size_t>(end - block_.data()); }
   // Hands over the rest and waits until everything is written (the sink is flushed); a write
   // failure is raised here.
   void Finish();
@@ -105,13 +112,16 @@ class WriteBehind {
   void Hand();
   // Append for bytes that do not fit into the rest of the block.
   void AppendOverflowing(std::string_view bytes);
+  // Reserve for more bytes than the rest of the block holds: a fresh block, one larger than
+  // usual for a piece longer than a block.
+  void ReserveOverflowing(std::size_t n);
   void Serve();
   void RaiseFailure();
 
   ByteWriter& sink_;
   std::size_t blockSize_;
   BlockQueue queue_;
-  std::string block_;  // blockSize_ bytes, of which used_ are filled
+  std::string block_;  // blockSize_ bytes (more after a large Reserve), used_ of them filled
   std::size_t used_ = 0;
   std::mutex failureMutex_;
   std::exception_ptr failure_;

@@ -1,7 +1,8 @@
-#include "line_tools/stream_threads.h"
+#include "platform/stream_threads.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -97,6 +98,29 @@ TEST(WriteBehind, WritesEveryPieceInOrder) {
     }
     behind.Append(text);
     expected += text;
+    behind.Finish();
+    EXPECT_EQ(out, expected);
+  }
+}
+
+// Pieces written into reserved room, shorter and longer than a block, mixed with the others.
+TEST(WriteBehind, WritesReservedRoomInOrder) {
+  for (const std::size_t block : {1, 5, 4096}) {
+    SCOPED_TRACE("block " + std::to_string(block));
+    const std::string text = Numbered(20000);
+    std::string out;
+    auto sink = WriterInto(&out, 3);
+    WriteBehind behind(*sink, block, 2);
+    std::string expected;
+    for (std::size_t i = 0, n = 1; i < text.size(); i += n, n = n * 3 % 9001 + 1) {
+      const std::string_view piece = std::string_view(text).substr(i, n);
+      char* room = behind.Reserve(2 * n);
+      std::memcpy(room, piece.data(), piece.size());
+      room[piece.size()] = '#';
+      behind.Commit(room + piece.size() + 1);
+      behind.Put('*');
+      expected += std::string(piece) + "#*";
+    }
     behind.Finish();
     EXPECT_EQ(out, expected);
   }

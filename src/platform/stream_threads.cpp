@@ -1,4 +1,4 @@
-#include "line_tools/stream_threads.h"
+#include "platform/stream_threads.h"
 
 #include <algorithm>
 #include <cstring>
@@ -136,6 +136,11 @@ void WriteBehind::AppendOverflowing(std::string_view bytes) {
   // A piece longer than a block (a line of megabytes) goes over as a block of its own.
   RaiseFailure();
   queue_.Push(std::string(bytes));
+}
+
+void WriteBehind::ReserveOverflowing(std::size_t n) {
+  if (used_ > 0) Hand();
+  if (block_.size() < n) block_.resize(n);
 }
 
 void WriteBehind::Serve() {
