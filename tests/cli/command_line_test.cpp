@@ -257,6 +257,8 @@ TEST(CommandLine, ASignalRemovesThePartialCopy) {
     started = qv::testing::ScratchDir::Exists("OUT.ASC");
     if (!started) ::usleep(10000);
   }
+  // The copy is claimed for removal just after it is created; the job itself lasts seconds.
+  ::usleep(200000);
   ::kill(child, SIGTERM);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
