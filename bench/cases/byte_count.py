@@ -5,7 +5,7 @@ the same file, built once with cc -O2 into bench/out/bin/."""
 import subprocess
 from pathlib import Path
 
-from harness import Case, Cmd, binary
+from harness import Anchor, Case, Cmd, binary
 
 HISTOGRAM_C = r"""
 #include <stdio.h>
@@ -37,11 +37,11 @@ def histogram_program():
     return str(program)
 
 
-CASES = [
-    Case(
-        name="count_200mib",
-        about="count of every byte value of a 200 MiB binary file; vs a C histogram",
-        inputs={"IN.BIN": binary(mib=200)},
+def count_case(mib):
+    return Case(
+        name=f"count_{mib}mib",
+        about="count of every byte value of a binary file; vs a C histogram",
+        inputs={"IN.BIN": binary(mib=mib)},
         keys=[
             "<Space>",  # banner: any key
             "8",  # main menu: Utilities
@@ -53,9 +53,13 @@ CASES = [
             "9",  # Utilities: back to the main menu
             "9x",  # main menu: quit; closing screen: any key but Q
         ],
-        anchors=[Cmd([histogram_program(), "IN.BIN", "HIST.OUT"])],
+        anchors=[
+            Anchor("C histogram (cc -O2)", [Cmd([histogram_program(), "IN.BIN", "HIST.OUT"])])
+        ],
         outputs=["COUNT.ASC", "HIST.OUT"],
         same=[("COUNT.ASC", "HIST.OUT")],
         packages=["gcc"],
-    ),
-]
+    )
+
+
+CASES = [count_case(20), count_case(200)]

@@ -1,12 +1,12 @@
-"""Data-bank tools (Utilities choice 3) on a comma-delimited file of 200 MiB: delimited records
-to fixed fields (lengths typed, or measured in a first pass), SDF positions to delimited records
-and RANDOM records to delimited ones. The anchor is mawk -F, with printf into fixed fields; it
-splits at every comma, also inside quotes, so its fields differ where a quoted name holds one:
-the checks compare our record counts and lengths instead."""
+"""Data-bank tools (Utilities choice 3) on comma-delimited files of 20 and 200 MiB: delimited
+records to fixed fields (lengths typed, or measured in a first pass), SDF positions to delimited
+records, SDF fields re-arranged, RANDOM records to delimited ones, and delimiters changed. The
+anchor is mawk -F, with printf into fixed fields; it splits at every comma, also inside quotes,
+so its fields differ where a quoted name holds one: the checks compare our record counts and
+lengths instead. Where mawk or perl makes our bytes exactly, they are compared."""
 
-from harness import Case, records
+from harness import Case, Cmd, records
 
-INPUT = {"IN.CSV": records(mib=200)}
 # number, "name", "city", date, amount, code, "note"
 LENGTHS = [8, 40, 20, 10, 9, 4, 60]
 MAWK = (
@@ -42,48 +42,86 @@ def fixed_records(record_length):
     return check
 
 
+# Records of 100 bytes to two fields joined by a semicolon; the CR LF that ends the file is not
+# part of the last record, which has only the fields it reaches.
+RANDOM_RECORDS = (
+    'binmode STDIN; $/ = \\100; while (<STDIN>) { s/\\r\\n\\z// if length($_) < 100;'
+    ' print substr($_, 0, 50); print ";", substr($_, 50) if length($_) > 50; print "\\r\\n" }'
+)
+
 FIELD_ENTRY = [key for length in LENGTHS for key in (f"{length}<CR>", "0")]
 
-CASES = [
-    Case(
-        name="typed_200mib",
-        about="choice 2: delimited to fixed fields of typed lengths; vs mawk -F, printf",
-        inputs=INPUT,
-        keys=["<Space>", "8", "3", "2", "7<CR>", *FIELD_ENTRY, "y", *OLD_DELIMITERS,
-              *NEW_DELIMITERS, *FILES],
-        anchors=[MAWK],
-        outputs=["OUT.TXT", "AWK.OUT"],
-        check=fixed_records(sum(LENGTHS) + len(LENGTHS) - 1),
-        packages=["mawk"],
-    ),
-    Case(
-        name="measured_200mib",
-        about="choice 1: the field lengths measured in a first pass, then written",
-        inputs=INPUT,
-        keys=["<Space>", "8", "3", "1", "7<CR>", "y", *OLD_DELIMITERS, *NEW_DELIMITERS, *FILES],
-        anchors=[MAWK],
-        outputs=["OUT.TXT", "AWK.OUT"],
-        check=fixed_records(None),
-        packages=["mawk"],
-    ),
-    Case(
-        name="sdf_200mib",
-        about="choice 3: three fields by position to comma-delimited records",
-        inputs=INPUT,
-        keys=["<Space>", "8", "3", "3", "3<CR>", "8<CR>", "1<CR>", "30<CR>", "9<CR>",
-              "20<CR>", "39<CR>", "y", *COMMA, "n", *CRLF, "n", *FILES],
-        anchors=["mawk '{printf \"%s,%s,%s\\r\\n\",substr($0,1,8),substr($0,9,30),"
-                 "substr($0,39,20)}' IN.CSV >AWK.OUT"],
-        outputs=["OUT.TXT", "AWK.OUT"],
-        check=fixed_records(None),
-        packages=["mawk"],
-    ),
-    Case(
-        name="random_200mib",
-        about="choice 5: the bytes as RANDOM records of 50 + 50 to delimited records",
-        inputs=INPUT,
-        keys=["<Space>", "8", "3", "5", "2<CR>", "n", "50<CR>", "50<CR>", "y",
-              *NEW_DELIMITERS, *FILES],
-        outputs=["OUT.TXT"],
-    ),
-]
+def data_bank_cases(mib):
+    inputs = {"IN.CSV": records(mib=mib)}
+    return [
+        Case(
+            name=f"typed_{mib}mib",
+            about="choice 2: delimited to fixed fields of typed lengths; vs mawk -F, printf",
+            inputs=inputs,
+            keys=["<Space>", "8", "3", "2", "7<CR>", *FIELD_ENTRY, "y", *OLD_DELIMITERS,
+                  *NEW_DELIMITERS, *FILES],
+            anchors=[MAWK],
+            outputs=["OUT.TXT", "AWK.OUT"],
+            check=fixed_records(sum(LENGTHS) + len(LENGTHS) - 1),
+            packages=["mawk"],
+        ),
+        Case(
+            name=f"measured_{mib}mib",
+            about="choice 1: the field lengths measured in a first pass, then written",
+            inputs=inputs,
+            keys=["<Space>", "8", "3", "1", "7<CR>", "y", *OLD_DELIMITERS, *NEW_DELIMITERS, *FILES],
+            anchors=[MAWK],
+            outputs=["OUT.TXT", "AWK.OUT"],
+            check=fixed_records(None),
+            packages=["mawk"],
+        ),
+        Case(
+            name=f"sdf_{mib}mib",
+            about="choice 3: three fields by position to comma-delimited records",
+            inputs=inputs,
+            keys=["<Space>", "8", "3", "3", "3<CR>", "8<CR>", "1<CR>", "30<CR>", "9<CR>",
+                  "20<CR>", "39<CR>", "y", *COMMA, "n", *CRLF, "n", *FILES],
+            anchors=["mawk '{printf \"%s,%s,%s\\r\\n\",substr($0,1,8),substr($0,9,30),"
+                     "substr($0,39,20)}' IN.CSV >AWK.OUT"],
+            outputs=["OUT.TXT", "AWK.OUT"],
+            check=fixed_records(None),
+            packages=["mawk"],
+        ),
+        Case(
+            name=f"rearranged_{mib}mib",
+            about="choice 4: three fields of fixed length taken from positions in each line",
+            inputs=inputs,
+            keys=["<Space>", "8", "3", "4", "3<CR>", "20<CR>", "9<CR>", "20<CR>", "8<CR>", "1<CR>",
+                  "8<CR>", "10<CR>", "39<CR>", "10<CR>", "y", *NONE, *CRLF, *FILES],
+            anchors=["mawk '{sub(/\\r$/,\"\");printf \"%-20.20s%-8.8s%-10.10s\\r\\n\","
+                     "substr($0,9,20),substr($0,1,8),substr($0,39,10)}' IN.CSV >AWK.OUT"],
+            outputs=["OUT.TXT", "AWK.OUT"],
+            same=[("OUT.TXT", "AWK.OUT")],
+            packages=["mawk"],
+        ),
+        Case(
+            name=f"delimiters_{mib}mib",
+            about="choice 6: comma-delimited records to semicolon-delimited ones (mawk -F, keeps"
+            " the quotes and splits at commas inside them)",
+            inputs=inputs,
+            keys=["<Space>", "8", "3", "6", "7<CR>", "y", *OLD_DELIMITERS, *NEW_DELIMITERS, *FILES],
+            anchors=["mawk -F, -v OFS=';' '{$1=$1; print}' IN.CSV >AWK.OUT"],
+            outputs=["OUT.TXT", "AWK.OUT"],
+            check=fixed_records(None),
+            packages=["mawk"],
+        ),
+        Case(
+            name=f"random_{mib}mib",
+            about="choice 5: the bytes as RANDOM records of 50 + 50 to delimited records",
+            inputs=inputs,
+            keys=["<Space>", "8", "3", "5", "2<CR>", "n", "50<CR>", "50<CR>", "y",
+                  *NEW_DELIMITERS, *FILES],
+            anchors=[Cmd(["perl", "-e", RANDOM_RECORDS], stdin="IN.CSV", stdout="PERL.OUT")],
+            outputs=["OUT.TXT", "PERL.OUT"],
+            same=[("OUT.TXT", "PERL.OUT")],
+            packages=["perl"],
+        ),
+    ]
+
+
+CASES = [*data_bank_cases(20), *data_bank_cases(200)]

@@ -1,6 +1,6 @@
 """Line manipulations (Menu II choice 2): trimming, copying a column range, cutting columns
-into DELETE.ASC, inserting a text, the complex edit and the table tools, each on a large file
-beside the nearest standard tool.
+into DELETE.ASC, inserting a text, the complex edit and the table tools, each on a text of 20 and
+of 200 MiB beside the nearest standard tool.
 
 The anchors read LF lines, so a CR stays in their lines as a character: where they could make
 our bytes exactly (insert, complex edit) their output is compared with ours; elsewhere they do
@@ -8,8 +8,6 @@ nearly the same work (cut -c counts the CR of short lines as a column, sed trims
 """
 
 from harness import Anchor, Case, Cmd, records, shell, text
-
-TEXT = {"IN.TXT": text(mib=200)}
 
 # Banner, main menu: Menu II, its choice 2.
 START = ["<Space>", "7", "2"]
@@ -30,92 +28,105 @@ def written(*names):
     return check
 
 
-CASES = [
-    Case(
-        name="trim_200mib",
-        about="remove blanks and codes below 32 at both ends, TABs to blanks (all defaults)",
-        inputs=TEXT,
-        keys=[*START, "1", "y", "y", "y", *FILES, *QUIT],
-        anchors=[
-            Cmd(["sed", "-E", "s/^[ \t]+//;s/[ \t]+(\r?)$/\\1/", "IN.TXT"], stdout="SED.OUT")
-        ],
-        outputs=["OUT.TXT", "SED.OUT"],
-        check=written("OUT.TXT"),
-        packages=["sed"],
-    ),
-    Case(
-        name="copy_40_200mib",
-        about="copy columns 1 to 40 of each line, not filled, not pasted (cut -c1-40)",
-        inputs=TEXT,
-        keys=[*START, "2", "1<CR>", "40<CR>", "n", "n", *FILES, *QUIT],
-        anchors=[Cmd(["cut", "-c1-40", "IN.TXT"], stdout="CUT.OUT")],
-        outputs=["OUT.TXT", "CUT.OUT"],
-        check=written("OUT.TXT"),
-        packages=["coreutils"],
-    ),
-    Case(
-        name="cut_columns_200mib",
-        about="cut columns 1 to 10 of each line into DELETE.ASC (cut twice: the rest and the columns)",
-        inputs=TEXT,
-        keys=[*START, "3", "3", "1<CR>", "10<CR>", *FILES, *QUIT],
-        anchors=[
-            Anchor(
-                "cut -c11-, cut -c1-10",
-                [
-                    Cmd(["cut", "-c11-", "IN.TXT"], stdout="CUT.OUT"),
-                    Cmd(["cut", "-c1-10", "IN.TXT"], stdout="CUTD.OUT"),
-                ],
-            )
-        ],
-        outputs=["OUT.TXT", "DELETE.ASC", "CUT.OUT", "CUTD.OUT"],
-        check=written("OUT.TXT", "DELETE.ASC"),
-    ),
-    Case(
-        name="insert_200mib",
-        about="insert a text at the start of every line, empty ones too (sed s/^/XY/)",
-        inputs=TEXT,
-        keys=[*START, "4", "XY<CR>", "1<CR>", "y", *FILES, *QUIT],
-        anchors=[Cmd(["sed", "s/^/XY/", "IN.TXT"], stdout="SED.OUT")],
-        outputs=["OUT.TXT", "SED.OUT"],
-        same=[("OUT.TXT", "SED.OUT")],
-    ),
-    Case(
-        name="complex_200mib",
-        about="the complex edit: cut 2 characters at the start, add 4 blanks there",
-        inputs=TEXT,
-        keys=[
-            *START,
-            "5",
-            "n",  # REMOVE all SPACES at START of LINE
-            "0<CR>",  # Maximum of SPACES to REMOVE at START of LINE
-            "n",  # REMOVE all SPACES at END of LINE
-            "n",  # REPLACE all <TAB> with <SPACE>
-            "2<CR>",  # CUT SIGNS at START
-            "0<CR>",  # CUT SIGNS at END
-            "4<CR>",  # ADD SPACES at START
-            "0<CR>",  # ADD SPACES at END
-            "n",  # CREATE MINIMUM LINE LENGTH
-            "n",  # OUTPUT Line ONLY if it has a certain LENGTH
-            "y",  # OUTPUT EMPTY LINES also
-            "n",  # INSERT new LINE with MARKER
-            *FILES,
-            "n",  # ADD TEXT to END of FILE
-            "n",  # ADD <EOF> SIGN
-            *QUIT,
-        ],
-        anchors=[Cmd(["sed", "-E", "s/^[^\r]{0,2}/    /", "IN.TXT"], stdout="SED.OUT")],
-        outputs=["OUT.TXT", "SED.OUT"],
-        same=[("OUT.TXT", "SED.OUT")],
-    ),
-    Case(
-        name="table_64mib",
+def text_cases(mib):
+    inputs = {"IN.TXT": text(mib=mib)}
+    return [
+        Case(
+            name=f"trim_{mib}mib",
+            about="remove blanks and codes below 32 at both ends, TABs to blanks (all defaults)",
+            inputs=inputs,
+            keys=[*START, "1", "y", "y", "y", *FILES, *QUIT],
+            anchors=[
+                Cmd(["sed", "-E", "s/^[ \t]+//;s/[ \t]+(\r?)$/\\1/", "IN.TXT"], stdout="SED.OUT")
+            ],
+            outputs=["OUT.TXT", "SED.OUT"],
+            check=written("OUT.TXT"),
+            packages=["sed"],
+        ),
+        Case(
+            name=f"copy_40_{mib}mib",
+            about="copy columns 1 to 40 of each line, not filled, not pasted (cut -c1-40)",
+            inputs=inputs,
+            keys=[*START, "2", "1<CR>", "40<CR>", "n", "n", *FILES, *QUIT],
+            anchors=[Cmd(["cut", "-c1-40", "IN.TXT"], stdout="CUT.OUT")],
+            outputs=["OUT.TXT", "CUT.OUT"],
+            check=written("OUT.TXT"),
+            packages=["coreutils"],
+        ),
+        Case(
+            name=f"cut_columns_{mib}mib",
+            about="cut columns 1 to 10 of each line into DELETE.ASC (cut twice: the rest and"
+            " the columns)",
+            inputs=inputs,
+            keys=[*START, "3", "3", "1<CR>", "10<CR>", *FILES, *QUIT],
+            anchors=[
+                Anchor(
+                    "cut -c11-, cut -c1-10",
+                    [
+                        Cmd(["cut", "-c11-", "IN.TXT"], stdout="CUT.OUT"),
+                        Cmd(["cut", "-c1-10", "IN.TXT"], stdout="CUTD.OUT"),
+                    ],
+                )
+            ],
+            outputs=["OUT.TXT", "DELETE.ASC", "CUT.OUT", "CUTD.OUT"],
+            check=written("OUT.TXT", "DELETE.ASC"),
+        ),
+        Case(
+            name=f"insert_{mib}mib",
+            about="insert a text at the start of every line, empty ones too (sed s/^/XY/)",
+            inputs=inputs,
+            keys=[*START, "4", "XY<CR>", "1<CR>", "y", *FILES, *QUIT],
+            anchors=[Cmd(["sed", "s/^/XY/", "IN.TXT"], stdout="SED.OUT")],
+            outputs=["OUT.TXT", "SED.OUT"],
+            same=[("OUT.TXT", "SED.OUT")],
+        ),
+        Case(
+            name=f"complex_{mib}mib",
+            about="the complex edit: cut 2 characters at the start, add 4 blanks there",
+            inputs=inputs,
+            keys=[
+                *START,
+                "5",
+                "n",  # REMOVE all SPACES at START of LINE
+                "0<CR>",  # Maximum of SPACES to REMOVE at START of LINE
+                "n",  # REMOVE all SPACES at END of LINE
+                "n",  # REPLACE all <TAB> with <SPACE>
+                "2<CR>",  # CUT SIGNS at START
+                "0<CR>",  # CUT SIGNS at END
+                "4<CR>",  # ADD SPACES at START
+                "0<CR>",  # ADD SPACES at END
+                "n",  # CREATE MINIMUM LINE LENGTH
+                "n",  # OUTPUT Line ONLY if it has a certain LENGTH
+                "y",  # OUTPUT EMPTY LINES also
+                "n",  # INSERT new LINE with MARKER
+                *FILES,
+                "n",  # ADD TEXT to END of FILE
+                "n",  # ADD <EOF> SIGN
+                *QUIT,
+            ],
+            anchors=[Cmd(["sed", "-E", "s/^[^\r]{0,2}/    /", "IN.TXT"], stdout="SED.OUT")],
+            outputs=["OUT.TXT", "SED.OUT"],
+            same=[("OUT.TXT", "SED.OUT")],
+        ),
+    ]
+
+
+def table_case(mib):
+    return Case(
+        name=f"table_{mib}mib",
         about="table tools on comma records, quotes respected, 8 marks a line, with the table"
         " (awk only joins the fields with |)",
-        inputs={"IN.TXT": records(mib=64)},
+        inputs={"IN.TXT": records(mib=mib)},
         keys=[*START, "6", "44<CR>", "y", "8<CR>", *FILES, "y", *QUIT],
         anchors=[shell("awk -F, -v OFS='|' '{$1=$1; print}' IN.TXT >AWK.OUT")],
         outputs=["OUT.TXT", "OUT.TBL", "AWK.OUT"],
         check=written("OUT.TXT", "OUT.TBL"),
         packages=["gawk"],
-    ),
+    )
+
+
+CASES = [
+    *text_cases(20),
+    *text_cases(200),
+    *(table_case(mib) for mib in (20, 64, 200)),
 ]

@@ -1,15 +1,17 @@
 """Line sort (Utilities choice 2): the cleaned copy of a file of mixed-case lines with
-duplicates, sorted with and without case distinction, beside sort in the C locale on one thread.
-Leading blanks are kept (no removal), so that only blanks at line ends and empty lines are
-cleaned; sort sorts the source as it stands."""
+duplicates, sorted with and without case distinction, beside sort in the C locale on one thread
+and with its default threads. Leading blanks are kept (no removal), so that only blanks at line
+ends and empty lines are cleaned; sort sorts the source as it stands.
+
+Sizes: 20 MiB and 64 MiB, and 176 MiB (about 10 million lines) with case distinction, in memory;
+then 20 MiB and 176 MiB with a memory budget far below the file's size (QUARVELO_SORT_MEMORY), so
+that the sort runs on disk, beside sort with the same buffer size (-S)."""
 
 import os
+import shlex
 import subprocess
 
 from harness import Case, Cmd, sort_lines
-
-INPUTS = {"IN.TXT": sort_lines(mib=64)}
-
 
 def keys(distinguish_case):
     return [
@@ -83,25 +85,36 @@ def folded_in_order(work):
     return None
 
 
+def sort_case(distinguish_case, mib, budget_mib=None):
+    """The sort of a file of mib MiB; with budget_mib, on disk with that memory budget."""
+    option = [] if distinguish_case else ["-f"]
+    buffer = [] if budget_mib is None else ["-S", f"{budget_mib}M"]
+    sort = ["sort", *option, *buffer]
+    kind = "case" if distinguish_case else "folded"
+    where = "" if budget_mib is None else f"_disk{budget_mib}m"
+    how = "distinguishing case" if distinguish_case else "without case distinction"
+    about = f"cleaned copy, then sorted {how}"
+    if budget_mib is not None:
+        about += f", memory budget {budget_mib} MiB"
+    return Case(
+        name=f"{kind}{where}_{mib}mib",
+        about=f"{about}; vs {shlex.join(sort)} --parallel=1 and with its threads",
+        inputs={"IN.TXT": sort_lines(mib=mib)},
+        keys=keys(distinguish_case),
+        anchors=[
+            Cmd([*sort, "--parallel=1", "-o", "SORT.OUT", "IN.TXT"]),
+            Cmd([*sort, "-o", "SORT.OUT", "IN.TXT"]),
+        ],
+        outputs=["OUT.TXT", "SORT.OUT", "WSORT.$*"],
+        check=agrees_with_sort if distinguish_case else folded_in_order,
+        packages=["coreutils"],
+        env={} if budget_mib is None else {"QUARVELO_SORT_MEMORY": f"{budget_mib}M"},
+    )
+
+
 CASES = [
-    Case(
-        name="case_64mib",
-        about="cleaned copy, then sorted distinguishing case; vs sort --parallel=1",
-        inputs=INPUTS,
-        keys=keys(True),
-        anchors=[Cmd(["sort", "--parallel=1", "-o", "SORT.OUT", "IN.TXT"])],
-        outputs=["OUT.TXT", "SORT.OUT", "WSORT.$*"],
-        check=agrees_with_sort,
-        packages=["coreutils"],
-    ),
-    Case(
-        name="folded_64mib",
-        about="cleaned copy, then sorted without case distinction; vs sort -f --parallel=1",
-        inputs=INPUTS,
-        keys=keys(False),
-        anchors=[Cmd(["sort", "-f", "--parallel=1", "-o", "SORT.OUT", "IN.TXT"])],
-        outputs=["OUT.TXT", "SORT.OUT", "WSORT.$*"],
-        check=folded_in_order,
-        packages=["coreutils"],
-    ),
+    *(sort_case(distinguish, mib) for mib in (20, 64) for distinguish in (True, False)),
+    sort_case(True, 176),
+    *(sort_case(distinguish, mib, budget) for mib, budget in ((20, 4), (176, 32))
+      for distinguish in (True, False)),
 ]

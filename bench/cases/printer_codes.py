@@ -32,25 +32,24 @@ KEYS = [
     "9x",  # main menu: quit; closing screen: any key but Q
 ]
 
+
+def elimination_case(kind, make_input, mib, about):
+    return Case(
+        name=f"{kind}_{mib}mib",
+        about=about,
+        inputs={"IN.TXT": make_input(mib=mib)},
+        keys=KEYS,
+        anchors=[Cmd(["tr", "-d", OTHER_CODES], stdin="IN.TXT", stdout="TR.OUT")],
+        outputs=["OUT.TXT", "TR.OUT"],
+        same=[("OUT.TXT", "TR.OUT")],
+        packages=["coreutils"],
+    )
+
+
+TEXT_ABOUT = "other control codes eliminated from a text; vs tr -d of the same codes"
+BINARY_ABOUT = "the same on binary data, where codes below 32 are frequent"
+
 CASES = [
-    Case(
-        name="text_200mib",
-        about="other control codes eliminated from a 200 MiB text; vs tr -d of the same codes",
-        inputs={"IN.TXT": text(mib=200)},
-        keys=KEYS,
-        anchors=[Cmd(["tr", "-d", OTHER_CODES], stdin="IN.TXT", stdout="TR.OUT")],
-        outputs=["OUT.TXT", "TR.OUT"],
-        same=[("OUT.TXT", "TR.OUT")],
-        packages=["coreutils"],
-    ),
-    Case(
-        name="binary_200mib",
-        about="the same on 200 MiB of binary data, where codes below 32 are frequent",
-        inputs={"IN.TXT": binary(mib=200)},
-        keys=KEYS,
-        anchors=[Cmd(["tr", "-d", OTHER_CODES], stdin="IN.TXT", stdout="TR.OUT")],
-        outputs=["OUT.TXT", "TR.OUT"],
-        same=[("OUT.TXT", "TR.OUT")],
-        packages=["coreutils"],
-    ),
+    *(elimination_case("text", text, mib, TEXT_ABOUT) for mib in (20, 200)),
+    *(elimination_case("binary", binary, mib, BINARY_ABOUT) for mib in (20, 200)),
 ]

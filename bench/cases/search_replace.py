@@ -1,5 +1,8 @@
 """Search and replace and flow text: the search list (batch command line), the direct
-replacement of one and of twelve strings, and flow text, each beside the nearest standard tool."""
+replacement of one and of twelve strings, and flow text, each beside the nearest standard tool.
+Each runs on two sizes so that growth shows; a name without a size is the case as it was first
+written, on 64 MiB (16 MiB for the longest lists). Where an anchor is slow (perl with long
+alternations, sed -f with many lines, fmt) the second size is the smaller one."""
 
 import itertools
 
@@ -139,7 +142,7 @@ TWELVE_WORDS = ["people", "water", "little", "after", "under", "never",
                 "house", "world", "great", "while", "father", "school"]
 
 
-def _direct_case(name, words):
+def _direct_case(name, words, mib=64):
     pairs = [f"{w}<CR>{w.upper()}<CR>" for w in words]
     if len(words) < 12:
         pairs.append("<CR>")  # an empty search text ends the entry before the twelfth
@@ -147,7 +150,7 @@ def _direct_case(name, words):
     return Case(
         name=name,
         about=f"direct replacement of {len(words)} string(s), exact case",
-        inputs={"IN.TXT": text(mib=64)},
+        inputs={"IN.TXT": text(mib=mib)},
         keys=DIRECT_START + pairs + DIRECT_END,
         anchors=[Cmd(sed, stdout="SED.OUT")],
         outputs=["OUT.TXT", "SED.OUT"],
@@ -158,9 +161,36 @@ def _direct_case(name, words):
 
 def _flow_text_written(work):
     data = (work / "OUT.TXT").read_bytes()
-    if not data.endswith(b"\r\n\x1a") or len(data) < 1 << 20:
+    if not data.endswith(b"\r\n\x1a") or len(data) < (work / "IN.TXT").stat().st_size // 2:
         return "OUT.TXT is not the flow text of IN.TXT"
     return None
+
+
+def _flow_text_case(name, mib):
+    return Case(
+        name=name,
+        about="flow text with the default options (fmt -w 2500, the nearest tool, fills lines)",
+        inputs={"IN.TXT": text(mib=mib)},
+        keys=["<Space>", "3", "y", "k", "IN.TXT<CR>", "OUT.TXT<CR>", "a", "y", "k", "9x"],
+        anchors=[Cmd(["fmt", "-w", "2500", "IN.TXT"], stdout="FMT.OUT")],
+        outputs=["OUT.TXT", "FMT.OUT"],
+        check=_flow_text_written,
+        packages=["coreutils"],
+    )
+
+
+def _ours_only_list_case(name, entries, mib, tail, checked_lines=None, about=None):
+    """A search-list case whose anchors would run for minutes: our time alone."""
+    folded = tail is FOLDED_TAIL
+    return Case(
+        name=name,
+        about=about or f"search list of {entries:,} entries, batch command line, "
+        + ("without case distinction, blanks simulated" if folded else "exact case"),
+        inputs={"IN.TXT": text(mib=mib), "LIST.LST": search_list(entries=entries)},
+        tail=tail,
+        outputs=["OUT.TXT"],
+        check=_checked_lines(checked_lines) if checked_lines else None,
+    )
 
 
 CASES = [
@@ -175,28 +205,9 @@ CASES = [
     # and our speed on a large one alone.
     _list_case(100000, 0.0625, sed=False, name="list_100000_perl",
                about="search list of 100,000 entries beside perl, on a 64 KiB source"),
-    Case(
-        name="list_100000",
-        about="search list of 100,000 entries, batch command line, exact case",
-        inputs={"IN.TXT": text(mib=16), "LIST.LST": search_list(entries=100000)},
-        tail=PLAIN_TAIL,
-        outputs=["OUT.TXT"],
-        check=_checked_lines(200),
-    ),
-    Case(
-        name="list_1000_folded",
-        about="search list of 1,000 entries without case distinction, blanks simulated",
-        inputs={"IN.TXT": text(mib=64), "LIST.LST": search_list(entries=1000)},
-        tail=FOLDED_TAIL,
-        outputs=["OUT.TXT"],
-    ),
-    Case(
-        name="list_100000_folded",
-        about="search list of 100,000 entries without case distinction, blanks simulated",
-        inputs={"IN.TXT": text(mib=16), "LIST.LST": search_list(entries=100000)},
-        tail=FOLDED_TAIL,
-        outputs=["OUT.TXT"],
-    ),
+    _ours_only_list_case("list_100000", 100000, 16, PLAIN_TAIL, checked_lines=200),
+    _ours_only_list_case("list_1000_folded", 1000, 64, FOLDED_TAIL),
+    _ours_only_list_case("list_100000_folded", 100000, 16, FOLDED_TAIL),
     Case(
         name="list_load_100000",
         about="loading a 100,000-entry list: start-up to exit on a 4 KiB source",
@@ -211,14 +222,17 @@ CASES = [
     ),
     _direct_case("direct_one", [ONE_WORD]),
     _direct_case("direct_twelve", TWELVE_WORDS),
-    Case(
-        name="flow_text",
-        about="flow text with the default options (fmt -w 2500, the nearest tool, fills lines)",
-        inputs={"IN.TXT": text(mib=64)},
-        keys=["<Space>", "3", "y", "k", "IN.TXT<CR>", "OUT.TXT<CR>", "a", "y", "k", "9x"],
-        anchors=[Cmd(["fmt", "-w", "2500", "IN.TXT"], stdout="FMT.OUT")],
-        outputs=["OUT.TXT", "FMT.OUT"],
-        check=_flow_text_written,
-        packages=["coreutils"],
-    ),
+    _flow_text_case("flow_text", 64),
+    # The second size of each.
+    _list_case(1, 200, name="list_1_200mib"),
+    _list_case(10, 200, name="list_10_200mib"),
+    _list_case(100, 200, sed=False, name="list_100_200mib"),
+    _list_case(1000, 20, sed=False, name="list_1000_20mib"),
+    _list_case(10000, 4, sed=False, name="list_10000_4mib"),
+    _ours_only_list_case("list_100000_160mib", 100000, 160, PLAIN_TAIL, checked_lines=200),
+    _ours_only_list_case("list_1000_folded_200mib", 1000, 200, FOLDED_TAIL),
+    _ours_only_list_case("list_100000_folded_160mib", 100000, 160, FOLDED_TAIL),
+    _direct_case("direct_one_200mib", [ONE_WORD], 200),
+    _direct_case("direct_twelve_200mib", TWELVE_WORDS, 200),
+    _flow_text_case("flow_text_20mib", 20),
 ]

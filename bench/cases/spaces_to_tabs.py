@@ -44,15 +44,17 @@ def looks_the_same(work):
     return None
 
 
-CASES = [
-    Case(
-        name="automatic_200mib",
-        about="automatic compression of a 200 MiB text; vs unexpand -a",
-        inputs={"IN.TXT": text(mib=200)},
+def automatic_case(mib):
+    return Case(
+        name=f"automatic_{mib}mib",
+        about="automatic compression of a text; vs unexpand -a",
+        inputs={"IN.TXT": text(mib=mib)},
         keys=KEYS,
         anchors=[Cmd(["unexpand", "-a"], stdin="IN.TXT", stdout="UNEXPAND.OUT")],
         outputs=["OUT.TXT", "UNEXPAND.OUT"],
         check=looks_the_same,
         packages=["coreutils"],
-    ),
-]
+    )
+
+
+CASES = [automatic_case(20), automatic_case(200)]

@@ -343,8 +343,10 @@ def _write_first(out, generator, chunks, size):
 
 
 def format_bytes(size):
+    # A size just below a unit (a text a few bytes short of 1 MiB) is shown in that unit, so
+    # that three digits never need an exponent.
     for unit, factor in (("GiB", 1 << 30), ("MiB", MIB), ("KiB", KIB)):
-        if size >= factor:
+        if size >= 0.95 * factor:
             return f"{size / factor:.3g} {unit}"
     return f"{size} B"
 

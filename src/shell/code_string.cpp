@@ -1,6 +1,7 @@
 #include "shell/code_string.h"
 
 #include <optional>
+#include <string>
 
 #include "platform/console.h"
 #include "shell/screen_routines.h"
@@ -10,6 +11,13 @@ namespace {
 
 constexpr int kMostCodes = 99;
 constexpr int kHighestCode = 255;
+constexpr int kLastCol = 80;
+
+// The value read at col, shown there in place of all that was typed.
+void ShowValueAt(int row, int col, const std::string& shown) {
+  Blanks(row, col, kLastCol - col + 1);
+  PrintAt(row, col, shown);
+}
 
 // The codes of one entry; nothing after an input error.
 std::optional<std::string> ReadCodes() {
@@ -19,7 +27,7 @@ std::optional<std::string> ReadCodes() {
   PrintAt(screen.Row(), 62, "(0-99) :");
   const TypedNumber count = ReadNumberAt(71);
   const int n = count.value > kMostCodes ? kMostCodes : count.value;
-  PrintAt(count.row, 71, ">" + ListForm(n) + "<");
+  ShowValueAt(count.row, 71, ">" + ListForm(n) + "<");
   screen.NewLine();
   std::string codes;
   for (int k = 1; k <= n; ++k) {
@@ -28,7 +36,7 @@ std::optional<std::string> ReadCodes() {
     PrintAt(row, 20, ListForm(k) + ". CODE (0-255) :");
     PrintAt(row, 50, ">");
     const TypedNumber code = ReadNumberAt(51);
-    PrintAt(code.row, 50, ">" + std::to_string(code.value) + "<");
+    ShowValueAt(code.row, 50, ">" + std::to_string(code.value) + "<");
     screen.NewLine();
     if (code.value < 0 || code.value > kHighestCode) return std::nullopt;
     codes.push_back(static_cast<char>(code.value));

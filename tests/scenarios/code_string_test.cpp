@@ -99,6 +99,16 @@ TEST_F(CodeString, KeepsEachAnswerOnItsRowWhenTheScreenScrolls) {
   }
 }
 
+TEST_F(CodeString, TheValueShownReplacesAllThatWasTyped) {
+  Keys("  000002<CR>0065<CR>66 x<CR>y");
+  std::string result;
+  EXPECT_EQ(Ask(&result), "return");
+  EXPECT_EQ(result, "AB");
+  EXPECT_EQ(Text(4, 71, 10), "> 2 <     ");
+  EXPECT_EQ(Text(5, 50, 31), ">65<" + std::string(27, ' '));
+  EXPECT_EQ(Text(6, 50, 31), ">66<" + std::string(27, ' '));
+}
+
 TEST_F(CodeString, NumbersBeyond16BitsAreAnOverflow) {
   std::string result;
   Keys("40000<CR>");
