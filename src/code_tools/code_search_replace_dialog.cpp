@@ -148,18 +148,6 @@ bool EnterTable(CodeSearchReplaceOptions& options) {
   }
 }
 
-// A cleared screen with a band on row 1 and the prompt at column 10, then the code string.
-std::string AskCodeStringUnder(int band, std::string_view prompt) {
-  ShellState& s = Shell();
-  Color(s.textFore, s.textBack);
-  TheScreen().Clear();
-  Color(s.cBrightWhite, band);
-  Blanks(1, 1, 80);
-  PrintAt(1, 10, prompt);
-  Color(s.textFore, s.textBack);
-  return AskCodeString();
-}
-
 void AskStartNumber(CodeSearchReplaceOptions& o) {
   Screen& screen = TheScreen();
   screen.NewLine();

@@ -4,6 +4,13 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "code_tools/data_bank_output.h"
 
 namespace qv {
 namespace {
@@ -27,48 +34,139 @@ void WriteDelimiterAfter(const FixedFieldOptions& o, std::size_t i, ByteWriter& 
   if (i + 1 < o.fields.size() || o.trailingDelimiter) sink.Write(o.newFieldDelimiter);
 }
 
-void WriteQuotedField(const FixedFieldOptions& o, std::string_view value, std::string& field,
-                      ByteWriter& sink) {
+// The text lines of a source cut as ByteReader::ReadLine cuts them (at CR, an LF behind it
+// belonging to the line end; the reading ends at the physical end or the first code 26), seen in
+// a buffer of large blocks instead of copied out one by one. A line stays valid until the next
+// call.
+class BufferedLines {
+ public:
+  BufferedLines(ByteReader& source, std::size_t blockSize)
+      : source_(source), block_(std::max<std::size_t>(blockSize, 1)), buffer_(block_) {}
+
+  bool Next(std::string_view& line) {
+    if (ended_) return false;
+    for (;;) {
+      const char* data = buffer_.data();
+      const char* stop = FindLineStop(data + scan_, data + end_);
+      const auto at = static_cast<std::size_t>(stop - data);
+      // A CR at the end of what is read waits for the byte behind it.
+      if (at < end_ && (*stop == kEndOfFile || at + 1 < end_ || sourceEnded_)) {
+        line = std::string_view(data + pos_, at - pos_);
+        if (*stop == kEndOfFile) {
+          ended_ = true;
+          return !line.empty();
+        }
+        pos_ = at + 1;
+        if (pos_ < end_ && data[pos_] == '\n') ++pos_;
+        scan_ = pos_;
+        return true;
+      }
+      scan_ = at;
+      if (sourceEnded_) {
+        ended_ = true;
+        line = std::string_view(data + pos_, end_ - pos_);
+        return !line.empty();
+      }
+      Refill();
+    }
+  }
+
+ private:
+  static constexpr char kEndOfFile = 26;
+
+  static const char* FindLineStop(const char* from, const char* to) {
+    const void* cr = std::memchr(from, '\r', static_cast<std::size_t>(to - from));
+    const char* stop = cr != nullptr ? static_cast<const char*>(cr) : to;
+    const void* eof = std::memchr(from, kEndOfFile, static_cast<std::size_t>(stop - from));
+    return eof != nullptr ? static_cast<const char*>(eof) : stop;
+  }
+
+  // Keeps the line begun, makes room and reads behind it.
+  void Refill() {
+    std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    scan_ -= pos_;
+    pos_ = 0;
+    if (buffer_.size() - end_ < block_) buffer_.resize(end_ + block_);
+    const std::size_t got = source_.Read(buffer_.data() + end_, block_);
+    end_ += got;
+    sourceEnded_ = got == 0;
+  }
+
+  ByteReader& source_;
+  std::size_t block_;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0;   // the line's start
+  std::size_t scan_ = 0;  // where its end is looked for
+  std::size_t end_ = 0;
+  bool sourceEnded_ = false;
+  bool ended_ = false;
+};
+
+// Whether text holds c: a vector of 16 bytes at a time where the processor has them.
+bool Holds(std::string_view text, char c) {
+  std::size_t i = 0;
+#if defined(__x86_64__)
+  const __m128i code = _mm_set1_epi8(c);
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, code)) != 0) return true;
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    if (text[i] == c) return true;
+  }
+  return false;
+}
+
+// With a one-code delimiter, double quotes become "'"; a field holding the delimiter (or every
+// field, when asked) is enclosed in double quotes.
+void WriteQuotedField(const FixedFieldOptions& o, std::string_view value, BlockOutput& sink) {
   const char delimiter = o.newFieldDelimiter[0];
-  if (!o.quoteEveryField && value.find(kQuote) == std::string_view::npos &&
-      value.find(delimiter) == std::string_view::npos) {
-    sink.Write(value);
-    return;
+  const bool quote = Holds(value, kQuote);
+  const bool holds = Holds(value, delimiter);
+  const bool enclose =
+      o.quoteEveryField || (holds && delimiter != kQuote) || (quote && delimiter == '\'');
+  char* out = sink.Room(value.size() + 2);
+  char* at = out;
+  if (enclose) *at++ = kQuote;
+  if (quote) {
+    at = std::transform(value.begin(), value.end(), at,
+                        [](char c) { return c == kQuote ? '\'' : c; });
+  } else if (!value.empty()) {  // an empty view may hold no pointer at all
+    std::memcpy(at, value.data(), value.size());
+    at += value.size();
   }
-  field.assign(value);
-  std::replace(field.begin(), field.end(), kQuote, '\'');
-  if (o.quoteEveryField || field.find(delimiter) != std::string::npos) {
-    sink.Put(kQuote);
-    sink.Write(field);
-    sink.Put(kQuote);
-  } else {
-    sink.Write(field);
-  }
+  if (enclose) *at++ = kQuote;
+  sink.EndAt(at);
 }
 
 }  // namespace
 
-std::int64_t ConvertSdfToDelimited(const FixedFieldOptions& o, ByteReader& source, ByteWriter& sink,
-                                   const LineProgress& progress) {
+std::int64_t ConvertSdfToDelimited(const FixedFieldOptions& o, ByteReader& source,
+                                   ByteWriter& writer, const LineProgress& progress,
+                                   std::size_t blockSize) {
   const bool quoting = o.newFieldDelimiter.size() == 1;
-  std::string line;
-  std::string field;
-  std::int64_t lines = 0;
-  while (source.ReadLine(line)) {
+  BufferedLines lines(source, blockSize);
+  BlockOutput sink(writer);
+  std::string_view line;
+  std::int64_t count = 0;
+  while (lines.Next(line)) {
     for (std::size_t i = 0; i < o.fields.size(); ++i) {
       std::string_view value = Slice(line, o.fields[i].position, o.fields[i].length);
       if (o.variableOutput) value = Trimmed(value);
       if (quoting) {
-        WriteQuotedField(o, value, field, sink);
+        WriteQuotedField(o, value, sink);
       } else {
         sink.Write(value);
       }
-      WriteDelimiterAfter(o, i, sink);
+      if (i + 1 < o.fields.size() || o.trailingDelimiter) sink.Write(o.newFieldDelimiter);
     }
     sink.Write(o.newRecordDelimiter);
-    if (progress) progress(++lines);
+    if (progress) progress(++count);
   }
-  return lines;
+  sink.Flush();
+  return count;
 }
 
 std::int64_t RearrangeSdf(const FixedFieldOptions& o, ByteReader& source, ByteWriter& sink,

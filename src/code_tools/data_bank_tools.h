@@ -32,9 +32,10 @@ struct FixedFieldOptions {
 
 // Choice 3: every text line to one record. With a one-code field delimiter a double quote in a
 // field becomes "'", and a field holding the delimiter (or every field, when asked) is quoted.
-// Returns the number of lines.
+// Returns the number of lines. Read in blocks of blockSize bytes.
 std::int64_t ConvertSdfToDelimited(const FixedFieldOptions& options, ByteReader& source,
-                                   ByteWriter& sink, const LineProgress& progress);
+                                   ByteWriter& sink, const LineProgress& progress,
+                                   std::size_t blockSize = kDefaultBufferSize);
 
 // Choice 4: for every text line the fields in their new order, each taken with its signs from
 // its position, trimmed and cut when longer than its length, padded with blanks when shorter.

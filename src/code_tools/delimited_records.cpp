@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <string_view>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "code_tools/data_bank_output.h"
 #include "platform/errors.h"
 
 namespace qv {
@@ -38,39 +44,146 @@ std::string_view Trimmed(std::string_view text) {
   return std::string_view(from, static_cast<std::size_t>(to - from));
 }
 
-// The copy's bytes gathered into large pieces: fields are short, and a call to the writer for
-// each one costs more than the copying. Flush() before the writer is closed.
-class Output {
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// Bytes readable behind every field text and delimiter, so that short ones are copied in whole
+// vectors.
+constexpr std::size_t kReadSlack = 32;
+
+// Copies count bytes in whole vectors: up to kReadSlack - 1 bytes behind them are read and
+// written as well.
+void CopyWhole(char* to, const char* from, std::size_t count) {
+  for (std::size_t i = 0; i < count; i += kReadSlack) std::memcpy(to + i, from + i, kReadSlack);
+}
+
+void BlanksWhole(char* to, std::size_t count) {
+  for (std::size_t i = 0; i < count; i += kReadSlack) std::memset(to + i, ' ', kReadSlack);
+}
+
+// Which of 64 bytes are double quotes, field delimiter codes, record delimiter starts, or codes
+// that a record taken whole must not hold (code 26, LF, and with cleaning the control codes and
+// 255), one bit a byte.
+struct RecordMasks {
+  std::uint64_t quotes = 0;
+  std::uint64_t field = 0;
+  std::uint64_t recordStart = 0;
+  std::uint64_t other = 0;
+};
+
+class RecordCodes {
  public:
-  explicit Output(ByteWriter& sink) : sink_(sink), buffer_(new char[kPiece]) {}
-  void Write(std::string_view bytes) {
-    if (used_ + bytes.size() > kPiece) Flush();
-    if (bytes.size() > kPiece) {
-      sink_.Write(bytes);
-      return;
+  RecordCodes(char field, char recordStart, bool cleaning)
+      : field_(field), recordStart_(recordStart), cleaning_(cleaning) {}
+
+#if defined(__x86_64__)
+  RecordMasks At(const char* at) const {
+    RecordMasks m;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+      __m128i other = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(kEndOfFile)),
+                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+      if (cleaning_) {
+        const __m128i control = _mm_cmpeq_epi8(
+            _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xE0))), _mm_setzero_si128());
+        other = _mm_or_si128(other, _mm_or_si128(control, _mm_cmpeq_epi8(v, _mm_set1_epi8(-1))));
+      }
+      const int shift = 16 * k;
+      m.quotes |= Bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(kQuote))) << shift;
+      m.field |= Bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(field_))) << shift;
+      m.recordStart |= Bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(recordStart_))) << shift;
+      m.other |= Bits(other) << shift;
     }
-    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
+    return m;
   }
-  void Blanks(std::size_t count) {
-    while (count > 0) {
-      if (used_ == kPiece) Flush();
-      const std::size_t take = std::min(count, kPiece - used_);
-      std::memset(buffer_.get() + used_, ' ', take);
-      used_ += take;
-      count -= take;
+#else
+  RecordMasks At(const char* at) const {
+    RecordMasks m;
+    for (int k = 0; k < 64; ++k) {
+      const char c = at[k];
+      const auto u = static_cast<unsigned char>(c);
+      const bool other = c == kEndOfFile || c == '\n' || (cleaning_ && (u < 32 || u == 255));
+      m.quotes |= std::uint64_t{c == kQuote} << k;
+      m.field |= std::uint64_t{c == field_} << k;
+      m.recordStart |= std::uint64_t{c == recordStart_} << k;
+      m.other |= std::uint64_t{other} << k;
     }
+    return m;
   }
-  void Flush() {
-    sink_.Write(std::string_view(buffer_.get(), used_));
-    used_ = 0;
-  }
+#endif
 
  private:
-  static constexpr std::size_t kPiece = 1 << 16;
-  ByteWriter& sink_;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t used_ = 0;
+#if defined(__x86_64__)
+  static std::uint64_t Bits(__m128i hits) {
+    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))};
+  }
+#endif
+
+  char field_;
+  char recordStart_;
+  bool cleaning_;
+};
+
+// For every bit, whether an odd number of bits stand at or before it.
+std::uint64_t PrefixParity(std::uint64_t bits) {
+  bits ^= bits << 1;
+  bits ^= bits << 2;
+  bits ^= bits << 4;
+  bits ^= bits << 8;
+  bits ^= bits << 16;
+  bits ^= bits << 32;
+  return bits;
+}
+
+// The field text E: a stretch of the block buffer while its bytes stand there one after the
+// other (a field without quotes inside, the common case), else a copy of its own.
+class FieldText {
+ public:
+  FieldText() : own_(new char[kMostFieldText + kReadSlack]) {}
+
+  void Append(const char* bytes, std::size_t count) {
+    if (size_ + count > kMostFieldText) RaiseError(kErrOutOfStringSpace);
+    if (!owned_) {
+      if (size_ == 0) {
+        view_ = bytes;
+        size_ = count;
+        return;
+      }
+      if (view_ + size_ == bytes) {
+        size_ += count;
+        return;
+      }
+      Own();
+    }
+    std::memcpy(own_.get() + size_, bytes, count);
+    size_ += count;
+  }
+  void Append(char c) {
+    if (size_ + 1 > kMostFieldText) RaiseError(kErrOutOfStringSpace);
+    Own();
+    own_[size_++] = c;
+  }
+  // Before the block buffer moves.
+  void Own() {
+    if (owned_) return;
+    if (size_ > 0) std::memcpy(own_.get(), view_, size_);
+    view_ = own_.get();
+    owned_ = true;
+  }
+  void Clear() {
+    size_ = 0;
+    owned_ = false;
+  }
+  // Readable kReadSlack bytes behind its end.
+  std::string_view View() const { return std::string_view(size_ == 0 ? nullptr : view_, size_); }
+
+ private:
+  std::unique_ptr<char[]> own_;
+  const char* view_ = nullptr;
+  std::size_t size_ = 0;
+  bool owned_ = false;
 };
 
 // The reading loop's window over a block buffer. A byte enters the window when it is read and
@@ -80,6 +193,11 @@ class Output {
 // leave. The loop below keeps the same decisions with the whole block in view: held_ is how
 // many bytes behind the front had been read when it became the front, which decides, when the
 // field delimiter is the start of the record delimiter, which of them is seen first.
+//
+// With a field delimiter of one code that does not start the record delimiter, the two can
+// never both stand at the front, so the window decides byte after byte in order of the source:
+// the record delimiter where it stands, else the field delimiter out of quotes, else the byte
+// leaves. TakeInOrder() runs that loop straight over the block, the common case.
 class DelimitedReader {
  public:
   DelimitedReader(DelimitedPass pass, DelimitedOptions& o, ByteReader& source, ByteWriter& sink,
@@ -94,14 +212,19 @@ class DelimitedReader {
         record_(o.oldRecordDelimiter),
         widest_(std::max(field_.size(), record_.size())),
         quotes_(field_.size() == 1),
+        inOrder_(field_.size() == 1 && (record_.empty() || record_[0] != field_[0])),
         block_(std::max<std::size_t>(blockSize, 1)),
-        buffer_(block_ + widest_ + 1) {
+        wholeRecords_(CanTakeWholeRecords(o)),
+        recordCodes_(field_[0], record_.empty() ? kEndOfFile : record_[0], o.cleaning),
+        buffer_(block_ + widest_ + kMaskSpan * kRecordWords) {
     // Index n + 1 stands for the absent field behind the last one.
     fields_.assign(o.fields.begin(), o.fields.end());
     fields_.resize(static_cast<std::size_t>(n_) + 2);
     MarkSpecialBytes();
     fieldLineEnds_ = static_cast<std::size_t>(std::count(field_.begin(), field_.end(), '\n'));
     recordLineEnds_ = static_cast<std::size_t>(std::count(record_.begin(), record_.end(), '\n'));
+    newField_.assign(o.newFieldDelimiter.begin(), o.newFieldDelimiter.end());
+    newField_.resize(newField_.size() + kReadSlack);
   }
 
   std::int64_t Run() {
@@ -113,7 +236,11 @@ class DelimitedReader {
       if (front_ == end_) break;
       const bool atEnd = end_ - front_ <= widest_;
       if (!atEnd) {
-        TakeOrdinaryRun();
+        if (inOrder_) {
+          TakeInOrder();
+        } else {
+          TakeOrdinaryRun();
+        }
         if (end_ - front_ <= widest_) continue;
       }
       Decide(atEnd);
@@ -127,7 +254,21 @@ class DelimitedReader {
 
  private:
   static constexpr std::size_t kNever = ~std::size_t{0};
+  static constexpr std::size_t kMaskSpan = 64;    // bytes a RecordMasks covers
+  static constexpr std::size_t kRecordWords = 4;  // the longest record taken whole, in masks
+  static constexpr int kMostFieldEnds = 64;       // in a record taken whole
 
+  // Whether records can be taken whole: quotes, field delimiters and record ends told apart.
+  static bool CanTakeWholeRecords(const DelimitedOptions& o) {
+    const std::string& f = o.oldFieldDelimiter;
+    const std::string& r = o.oldRecordDelimiter;
+    if (f.size() != 1 || r.empty() || r[0] == f[0] || r[0] == kQuote || r[0] == kEndOfFile) {
+      return false;
+    }
+    const auto u = static_cast<unsigned char>(f[0]);
+    return f[0] != kQuote && f[0] != kEndOfFile && f[0] != '\n' &&
+           !(o.cleaning && (u < 32 || u == 255));
+  }
   // The bytes that stop a run: within quotes the field delimiter does not count.
   void MarkSpecialBytes() {
     std::array<bool, 256> base{};
@@ -147,6 +288,7 @@ class DelimitedReader {
 
   // Moves what is left to the buffer's start and reads the next block behind it.
   void Refill() {
+    text_.Own();
     const std::size_t left = end_ - front_;
     std::memmove(buffer_.data(), buffer_.data() + front_, left);
     front_ = 0;
@@ -165,27 +307,33 @@ class DelimitedReader {
     while (count-- > 0) CountLine();
   }
 
+  // The end of the next run of bytes that are not special, from `from` up to limit.
+  std::size_t RunEnd(std::size_t from, std::size_t limit) const {
+    const std::array<bool, 256>& special = special_[inQuotes_ ? 1 : 0];
+    const auto* data = reinterpret_cast<const unsigned char*>(buffer_.data());
+    std::size_t stop = from;
+    while (stop + 4 <= limit && !(special[data[stop]] | special[data[stop + 1]] |
+                                  special[data[stop + 2]] | special[data[stop + 3]])) {
+      stop += 4;
+    }
+    while (stop < limit && !special[data[stop]]) ++stop;
+    return stop;
+  }
+
   // A byte that starts no delimiter and needs no handling leaves the window as the next one is
   // read; so a run of them goes to the field at once. Lines are counted as their LF passes the
   // front (in a field, a delimiter or a window emptied at code 26): every LF read counts once.
   // A double quote that starts no delimiter leaves like them, switching the quotes.
   void TakeOrdinaryRun() {
     const std::size_t limit = end_ - widest_;
-    const auto* data = reinterpret_cast<const unsigned char*>(buffer_.data());
     for (;;) {
-      const std::array<bool, 256>& special = special_[inQuotes_ ? 1 : 0];
-      std::size_t stop = front_;
-      while (stop + 4 <= limit && !(special[data[stop]] | special[data[stop + 1]] |
-                                    special[data[stop + 2]] | special[data[stop + 3]])) {
-        stop += 4;
-      }
-      while (stop < limit && !special[data[stop]]) ++stop;
+      const std::size_t stop = RunEnd(front_, limit);
       if (stop > front_) {
-        if (k_ <= n_) AppendToField(std::string_view(buffer_.data() + front_, stop - front_));
+        if (k_ <= n_) AppendToField(buffer_.data() + front_, stop - front_);
         front_ = stop;
         held_ = widest_;
       }
-      if (stop == limit || !quoteLeaves_ || data[stop] != kQuote) return;
+      if (stop == limit || !quoteLeaves_ || buffer_[stop] != kQuote) return;
       if (k_ <= n_) {
         inQuotes_ = !inQuotes_;
         presumed_ = false;
@@ -193,6 +341,148 @@ class DelimitedReader {
       ++front_;
       held_ = widest_;
     }
+  }
+
+  // The window's decisions in the order of the source, up to where the window would still be
+  // filling; a code 26 is left to Decide(), which empties the window.
+  void TakeInOrder() {
+    const std::size_t limit = end_ - widest_;
+    const char fieldCode = field_[0];
+    const bool recordCode = !record_.empty();
+    const char recordStart = recordCode ? record_[0] : 0;
+    held_ = widest_;
+    while (front_ < limit) {
+      if (wholeRecords_ && k_ == 1 && text_.View().empty() && !inQuotes_ && TakeRecord(limit)) {
+        continue;
+      }
+      const std::size_t stop = RunEnd(front_, limit);
+      if (stop > front_) {
+        if (k_ <= n_) AppendToField(buffer_.data() + front_, stop - front_);
+        front_ = stop;
+        if (stop == limit) return;
+      }
+      const char c = buffer_[front_];
+      if (recordCode && c == recordStart && FrontIs(record_)) {
+        front_ += record_.size();
+        CountLines(recordLineEnds_);
+        EndRecord();
+      } else if (c == fieldCode && !inQuotes_) {
+        ++front_;
+        CountLines(fieldLineEnds_);
+        presumed_ = false;
+        EndField();
+      } else if (c == kEndOfFile) {
+        return;
+      } else {
+        ++front_;
+        Leave(c);
+      }
+    }
+  }
+
+  // A record at the front taken whole, when it ends before limit with the record delimiter, holds
+  // fewer field delimiters (out of quotes) than fields and nothing but data, quotes and field
+  // delimiters before its end, within kRecordWords words of 64 bytes: then every quote in it
+  // switches, and the field delimiters that count are those after an even number of quotes.
+  bool TakeRecord(std::size_t limit) {
+    const char* at = buffer_.data() + front_;
+    std::array<std::uint64_t, kRecordWords + 1> quotes{};  // one more word of none
+    std::array<std::uint64_t, kRecordWords> fields;
+    std::size_t size = kNever;
+    std::size_t words = 0;
+    while (size == kNever) {
+      if (words == kRecordWords || front_ + kMaskSpan * words >= limit) return false;
+      const RecordMasks m = recordCodes_.At(at + kMaskSpan * words);
+      quotes[words] = m.quotes;
+      fields[words] = m.field;
+      if (m.recordStart != 0) {
+        const int end = std::countr_zero(m.recordStart);
+        const std::uint64_t before = (std::uint64_t{1} << end) - 1;
+        if ((m.other & before) != 0) return false;
+        size = kMaskSpan * words + static_cast<std::size_t>(end);
+        quotes[words] &= before;
+        fields[words] &= before;
+      } else if (m.other != 0) {
+        return false;
+      }
+      ++words;
+    }
+    if (front_ + size >= limit || !DelimiterAt(front_ + size, record_)) return false;
+    // The field ends: at most n - 1 of them.
+    std::array<std::size_t, kMostFieldEnds> ends;
+    std::size_t count = 0;
+    const auto most = static_cast<std::size_t>(std::min<int>(n_ - 1, kMostFieldEnds));
+    std::uint64_t odd = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+      const std::uint64_t inside = PrefixParity(quotes[w]) ^ odd;
+      for (std::uint64_t bits = fields[w] & ~inside; bits != 0; bits &= bits - 1) {
+        if (count == most) return false;
+        ends[count++] = kMaskSpan * w + static_cast<std::size_t>(std::countr_zero(bits));
+      }
+      odd = (inside >> 63) != 0 ? ~std::uint64_t{0} : 0;
+    }
+    if (size > 0) presumed_ = false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      TakeWithoutQuotes(start, ends[i], quotes);
+      EndField();
+      start = ends[i] + 1;
+    }
+    TakeWithoutQuotes(start, size, quotes);
+    front_ += size + record_.size();
+    CountLines(recordLineEnds_);
+    EndRecord();
+    return true;
+  }
+
+  // The bytes from..to (offsets from the front) to the field text, its quotes left out.
+  void TakeWithoutQuotes(std::size_t from, std::size_t to,
+                         const std::array<std::uint64_t, kRecordWords + 1>& quotes) {
+    const char* at = buffer_.data() + front_;
+    const std::size_t size = to - from;
+    if (size == 0) return;
+    // The usual fields: no quote, or one at either end.
+    if (size <= kMaskSpan) {
+      const std::size_t w = from / kMaskSpan;
+      const std::size_t shift = from % kMaskSpan;
+      std::uint64_t bits = quotes[w] >> shift;
+      if (shift != 0) bits |= quotes[w + 1] << (kMaskSpan - shift);
+      if (size < kMaskSpan) bits &= (std::uint64_t{1} << size) - 1;
+      if (bits == 0) {
+        text_.Append(at + from, size);
+        return;
+      }
+      if (size >= 2 && bits == (1 | std::uint64_t{1} << (size - 1))) {
+        text_.Append(at + from + 1, size - 2);
+        return;
+      }
+    }
+    while (from < to) {
+      const std::size_t quote = NextQuote(from, to, quotes);
+      text_.Append(at + from, quote - from);
+      from = quote + 1;
+    }
+  }
+
+  // The first quote from `from` on, or `to`.
+  static std::size_t NextQuote(std::size_t from, std::size_t to,
+                               const std::array<std::uint64_t, kRecordWords + 1>& quotes) {
+    for (std::size_t w = from / kMaskSpan; w * kMaskSpan < to; ++w) {
+      const std::uint64_t ahead =
+          w == from / kMaskSpan ? quotes[w] & (~std::uint64_t{0} << (from % kMaskSpan)) : quotes[w];
+      if (ahead != 0) {
+        return std::min(kMaskSpan * w + static_cast<std::size_t>(std::countr_zero(ahead)), to);
+      }
+    }
+    return to;
+  }
+
+  bool DelimiterAt(std::size_t at, const std::string& delimiter) const {
+    if (end_ - at < delimiter.size()) return false;
+    for (std::size_t i = 0; i < delimiter.size(); ++i) {
+      if (buffer_[at + i] != delimiter[i]) return false;
+    }
+    return true;
   }
 
   bool FrontIs(const std::string& delimiter) const {
@@ -230,104 +520,132 @@ class DelimitedReader {
       EndField();
     } else {
       held_ = most - 1;
-      Leave(buffer_[front_++], most - 1);
+      const char c = buffer_[front_++];
+      if (c == kEndOfFile) {
+        EndData(most - 1);
+      } else {
+        Leave(c);
+      }
     }
   }
 
-  // c leaves the window, which still holds `behind` bytes read after it.
-  void Leave(char c, std::size_t behind) {
+  // A code 26 left the window, which still held `behind` bytes read after it.
+  void EndData(std::size_t behind) {
+    endOfData_ = true;
+    CountLines(static_cast<std::size_t>(
+        std::count(buffer_.data() + front_, buffer_.data() + front_ + behind, '\n')));
+    EndRecord();
+  }
+
+  // c (not code 26) leaves the window, from the buffer just before front_.
+  void Leave(char c) {
     if (c == '\n') CountLine();
-    if (c == kEndOfFile) {
-      endOfData_ = true;
-      CountLines(static_cast<std::size_t>(
-          std::count(buffer_.data() + front_, buffer_.data() + front_ + behind, '\n')));
-      EndRecord();
-      return;
-    }
     if (k_ > n_) return;
     const auto u = static_cast<unsigned char>(c);
     presumed_ = false;
     if (o_.cleaning && (u == 9 || u == 255)) {
-      c = ' ';
+      text_.Append(' ');
     } else if (o_.cleaning && u < 32) {
       return;
     } else if (quotes_ && c == kQuote) {
       inQuotes_ = !inQuotes_;
-      return;
+    } else {
+      text_.Append(buffer_.data() + front_ - 1, 1);
     }
-    AppendToField(std::string_view(&c, 1));
   }
 
-  void AppendToField(std::string_view bytes) {
+  void AppendToField(const char* bytes, std::size_t count) {
     presumed_ = false;
-    if (text_.size() + bytes.size() > kMostFieldText) RaiseError(kErrOutOfStringSpace);
-    text_.append(bytes);
+    text_.Append(bytes, count);
   }
 
   void Measure() {
-    if (o_.leftAdjust) TrimLeading(text_);
-    TrimTrailing(text_);
+    std::string_view value = WithoutTrailingBlanks(text_.View());
+    if (o_.leftAdjust) value = Trimmed(value);
     int& length = fields_[k_ - 1].length;
-    if (k_ <= n_ && static_cast<int>(text_.size()) > length)
-      length = static_cast<int>(text_.size());
+    if (k_ <= n_ && static_cast<int>(value.size()) > length)
+      length = static_cast<int>(value.size());
   }
 
   const RecordField& FieldAt(int k) const { return fields_[k - 1]; }
 
-  // Whether the field text would be all blanks once fitted to the current field.
+  // Whether the field text would be all blanks once fitted to the current field: trimming and
+  // cutting keep a sign that is not blank unless nothing is kept at all.
   bool IsBlankWhenFitted() const {
     const RecordField& f = FieldAt(k_);
-    std::string fitted = text_;
-    FitField(fitted, f.length, f.type);
-    return fitted.find_first_not_of(' ') == std::string::npos;
+    const std::string_view value = text_.View();
+    if (f.length <= 0) return true;
+    if (f.type == 3 || f.type == 4) return std::none_of(value.begin(), value.end(), IsNumberSign);
+    return Trimmed(value).empty();
   }
 
   // FitField, trailing blanks removed with variable output, written with its delimiter.
-  void WriteField(int k) {
+  void WriteField(int k, std::string_view value) {
     const RecordField& f = FieldAt(k);
-    if (f.type == 3 || f.type == 4) {
-      FitField(text_, f.length, f.type);
-      if (o_.variableOutput) TrimTrailing(text_);
-      sink_.Write(text_);
-    } else {
-      WriteFitted(f);
-    }
-    if (k != n_ || o_.trailingDelimiter) sink_.Write(o_.newFieldDelimiter);
-  }
-
-  // FitField for the types that keep every sign, straight into the sink.
-  void WriteFitted(const RecordField& f) {
+    const std::size_t delimiter = k != n_ || o_.trailingDelimiter ? o_.newFieldDelimiter.size() : 0;
     const auto length = static_cast<std::size_t>(f.length < 0 ? 0 : f.length);
-    std::string_view value = text_;
-    if (f.type != 0 || value.size() > length) value = Trimmed(value);
-    if (value.size() > length) value = value.substr(0, length);
-    const std::size_t pad = length - value.size();
-    if (f.type == 2 && !(o_.variableOutput && value.empty())) WriteBlanks(pad);
-    if (o_.variableOutput) {
-      while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+    if (f.type == 3 || f.type == 4) {
+      numbers_.assign(value);
+      FitField(numbers_, f.length, f.type);
+      numbers_.append(kReadSlack, ' ');
+      value = std::string_view(numbers_.data(), length);
+      if (o_.variableOutput) value = WithoutTrailingBlanks(value);
+      WriteFitted(value, value.size(), false, delimiter);
+    } else {
+      if (f.type != 0 || value.size() > length) value = Trimmed(value);
+      if (value.size() > length) value = value.substr(0, length);
+      if (!o_.variableOutput) {
+        WriteFitted(value, length, f.type == 2, delimiter);
+      } else if (f.type == 2) {
+        // The blanks in front as for the value cut; blanks the cut left at its end go.
+        const std::size_t pad = value.empty() ? 0 : length - value.size();
+        value = WithoutTrailingBlanks(value);
+        WriteFitted(value, pad + value.size(), true, delimiter);
+      } else {
+        value = WithoutTrailingBlanks(value);
+        WriteFitted(value, value.size(), false, delimiter);
+      }
     }
-    sink_.Write(value);
-    if (f.type != 2 && !o_.variableOutput) WriteBlanks(pad);
   }
 
-  void WriteBlanks(std::size_t count) { sink_.Blanks(count); }
+  // value in width (padded with blanks on the left when right, else on the right), then the
+  // first `delimiter` bytes of the new field delimiter.
+  void WriteFitted(std::string_view value, std::size_t width, bool right, std::size_t delimiter) {
+    const std::size_t pad = width - value.size();
+    if (width + delimiter > BlockOutput::kMostRoom) {
+      if (right) sink_.Blanks(pad);
+      sink_.Write(value);
+      if (!right) sink_.Blanks(pad);
+      sink_.Write(std::string_view(newField_.data(), delimiter));
+      return;
+    }
+    char* out = sink_.Room(width + delimiter);
+    if (right) {
+      BlanksWhole(out, pad);
+      out += pad;
+    }
+    CopyWhole(out, value.data(), value.size());
+    out += value.size();
+    if (!right) {
+      BlanksWhole(out, pad);
+      out += pad;
+    }
+    CopyWhole(out, newField_.data(), delimiter);
+    sink_.EndAt(out + delimiter);
+  }
 
   void EndRecord() {
     if (!presumed_) {
       if (pass_ == DelimitedPass::kCalculate) {
         Measure();
-      } else {
+      } else if (k_ > 1 || !IsBlankWhenFitted()) {
         // A record whose only content is a blank first field is not written.
-        if (k_ > 1 || !IsBlankWhenFitted()) {
-          for (int m = k_; m <= n_; ++m) {
-            WriteField(m);
-            text_.clear();
-          }
-          sink_.Write(o_.newRecordDelimiter);
-        }
+        if (k_ <= n_) WriteField(k_, text_.View());
+        for (int m = k_ + 1; m <= n_; ++m) WriteField(m, {});
+        sink_.Write(o_.newRecordDelimiter);
       }
     }
-    text_.clear();
+    text_.Clear();
     k_ = 1;
     inQuotes_ = false;
   }
@@ -337,9 +655,9 @@ class DelimitedReader {
     if (pass_ == DelimitedPass::kCalculate) {
       Measure();
     } else {
-      WriteField(k_);
+      WriteField(k_, text_.View());
     }
-    text_.clear();
+    text_.Clear();
     ++k_;
     if (k_ > n_ && o_.presume) {
       if (pass_ == DelimitedPass::kHandle) sink_.Write(o_.newRecordDelimiter);
@@ -351,26 +669,31 @@ class DelimitedReader {
   DelimitedPass pass_;
   DelimitedOptions& o_;
   ByteReader& source_;
-  Output sink_;
+  BlockOutput sink_;
   const LineProgress& progress_;
   int n_;
   const std::string& field_;
   const std::string& record_;
   std::size_t widest_;
   bool quotes_;
+  bool inOrder_;                   // the decisions can be taken in the order of the source
   std::size_t fieldLineEnds_ = 0;  // LF bytes in the old delimiters
   std::size_t recordLineEnds_ = 0;
   std::vector<RecordField> fields_;
+  std::vector<char> newField_;  // the new field delimiter, readable kReadSlack bytes further
+  std::string numbers_;         // a field of numbers being fitted
   std::array<std::array<bool, 256>, 2> special_{};  // by in-quotes
   bool quoteLeaves_ = false;
   std::size_t block_;
+  bool wholeRecords_;
+  RecordCodes recordCodes_;
   std::vector<char> buffer_;
   std::size_t front_ = 0;
   std::size_t held_ = 0;  // bytes behind the front read when it became the front
   std::size_t end_ = 0;
   bool sourceEnded_ = false;
-  std::string text_;  // the field text E
-  int k_ = 1;         // the field index K
+  FieldText text_;  // the field text E
+  int k_ = 1;       // the field index K
   bool inQuotes_ = false;
   bool presumed_ = false;
   bool endOfData_ = false;

@@ -13,18 +13,6 @@
 namespace qv {
 namespace {
 
-// A cleared screen with a band on row 1 and the prompt at column 10, then the code string.
-std::string AskMarker(int band, std::string_view prompt) {
-  ShellState& s = Shell();
-  Color(s.textFore, s.textBack);
-  TheScreen().Clear();
-  Color(s.cBrightWhite, band);
-  Blanks(1, 1, 80);
-  PrintAt(1, 10, prompt);
-  Color(s.textFore, s.textBack);
-  return AskCodeString();
-}
-
 // The markers and flags; false when marker 1 is missing.
 bool AskMarkers(DivideOptions& o) {
   ShellState& s = Shell();
@@ -35,13 +23,13 @@ bool AskMarkers(DivideOptions& o) {
   PrintLineAt(10, "to 2. NEW FILE up to next MARKER, and so on.");
   PrintLineAt(29, "MARKERS may be IDENTICAL!");
   PressAnyKey("*");
-  o.marker1 = AskMarker(s.cMagenta, "ASCII-CODE 1. MARKER:");
+  o.marker1 = AskCodeStringUnder(s.cMagenta, "ASCII-CODE 1. MARKER:");
   if (o.marker1.empty()) {
     screen.NewLine();
     PrintLineAt(34, "MARKER missing!");
     return false;
   }
-  o.marker2 = AskMarker(s.cCyan, "ASCII-CODE 2. MARKER:");
+  o.marker2 = AskCodeStringUnder(s.cCyan, "ASCII-CODE 2. MARKER:");
   screen.NewLine();
   if (o.marker2.empty()) {
     o.marker2 = o.marker1;
@@ -50,7 +38,7 @@ bool AskMarkers(DivideOptions& o) {
   o.deleteMarkers = AskAt(10, "DELETE MAKERS if found", 1) == 1;
   o.newMarker.clear();
   if (AskAt(10, "INSERT a NEW MARKER", 0) == 1) {
-    o.newMarker = AskMarker(s.cRed, "CODE NEW MARKER:");
+    o.newMarker = AskCodeStringUnder(s.cRed, "CODE NEW MARKER:");
     if (!o.newMarker.empty())
       o.newMarkerOnlyInSecond = AskAt(10, "NEW MARKER only in 2. FILE", 1) == 1;
   }

@@ -5,6 +5,7 @@
 
 #include "platform/console.h"
 #include "shell/screen_routines.h"
+#include "shell/shell_state.h"
 
 namespace qv {
 namespace {
@@ -53,6 +54,17 @@ std::string Printable(const std::string& codes) {
 }
 
 }  // namespace
+
+std::string AskCodeStringUnder(int band, std::string_view prompt) {
+  ShellState& s = Shell();
+  Color(s.textFore, s.textBack);
+  TheScreen().Clear();
+  Color(s.cBrightWhite, band);
+  Blanks(1, 1, 80);
+  PrintAt(1, 10, prompt);
+  Color(s.textFore, s.textBack);
+  return AskCodeString();
+}
 
 TypedNumber ReadNumberAt(int col) {
   Screen& screen = TheScreen();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace qv {
 
@@ -11,6 +12,10 @@ namespace qv {
 // code above 255 makes the whole string be entered again; a count or code above 32767 raises
 // error 6. Returns the confirmed string, possibly empty.
 std::string AskCodeString();
+
+// AskCodeString on a cleared screen, under a band of colour `band` on row 1 that holds `prompt`
+// at column 10.
+std::string AskCodeStringUnder(int band, std::string_view prompt);
 
 // A number typed at column col of the cursor's row (ReadNumber: error 6 above 32767) and the row
 // it was typed on, which is the row above the cursor after the line end, also when that line end

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -32,10 +34,7 @@ std::string Convert(const Conversion& convert, const FixedFieldOptions& o,
   return first;
 }
 
-const Conversion kSdfToDelimited = [](const FixedFieldOptions& o, ByteReader& source,
-                                      ByteWriter& sink, const LineProgress& progress, std::size_t) {
-  return ConvertSdfToDelimited(o, source, sink, progress);
-};
+const Conversion kSdfToDelimited = ConvertSdfToDelimited;
 const Conversion kRearrange = [](const FixedFieldOptions& o, ByteReader& source, ByteWriter& sink,
                                  const LineProgress& progress,
                                  std::size_t) { return RearrangeSdf(o, source, sink, progress); };
@@ -75,6 +74,56 @@ TEST(SdfToDelimited, QuotesFieldsHoldingTheDelimiter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Convert(kSdfToDelimited, c.options, c.input), c.output);
+  }
+}
+
+// SDF to delimited as text lines read one by one, for comparison with the engine.
+std::string SdfByLines(const FixedFieldOptions& o, const std::string& input) {
+  std::string out;
+  auto source = ReaderOver(input);
+  std::string line;
+  while (source->ReadLine(line)) {
+    for (std::size_t i = 0; i < o.fields.size(); ++i) {
+      std::string field = line.size() < static_cast<std::size_t>(o.fields[i].position)
+                              ? ""
+                              : line.substr(o.fields[i].position - 1, o.fields[i].length);
+      if (o.variableOutput) {
+        field.erase(0, field.find_first_not_of(' '));
+        field.erase(field.find_last_not_of(' ') + 1);
+      }
+      if (o.newFieldDelimiter.size() == 1) {
+        std::replace(field.begin(), field.end(), '"', '\'');
+        if (o.quoteEveryField || field.find(o.newFieldDelimiter[0]) != std::string::npos) {
+          field = "\"" + field + "\"";
+        }
+      }
+      out += field;
+      if (i + 1 < o.fields.size() || o.trailingDelimiter) out += o.newFieldDelimiter;
+    }
+    out += o.newRecordDelimiter;
+  }
+  return out;
+}
+
+TEST(SdfToDelimited, AgreesWithLinesReadOneByOne) {
+  std::mt19937 random(3);
+  const std::string alphabet = std::string("ab ,'\"\r\n\x1a", 9);
+  const std::string delimiters[] = {",", "'", "\"", "", ";;"};
+  for (int round = 0; round < testing::Rounds(2000); ++round) {
+    FixedFieldOptions o;
+    const int n = 1 + static_cast<int>(random() % 3);
+    for (int k = 0; k < n; ++k) {
+      o.fields.push_back({1 + static_cast<int>(random() % 4), 1 + static_cast<int>(random() % 6)});
+    }
+    o.newFieldDelimiter = delimiters[random() % 5];
+    o.newRecordDelimiter = random() % 2 ? "\r\n" : "";
+    o.variableOutput = random() % 2;
+    o.quoteEveryField = random() % 2;
+    o.trailingDelimiter = random() % 2;
+    std::string input(random() % 40, ' ');
+    for (char& c : input) c = alphabet[random() % alphabet.size()];
+    SCOPED_TRACE(::testing::PrintToString(input));
+    EXPECT_EQ(Convert(kSdfToDelimited, o, input), SdfByLines(o, input));
   }
 }
 

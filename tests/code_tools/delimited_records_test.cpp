@@ -382,3 +382,61 @@ TEST(DelimitedRecords, AgreesWithTheByteWindowOnRandomInput) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// Records of comma-delimited fields, some quoted, long enough to cross the engine's 64-byte
+// steps and blocks, with now and then a stray quote, code 26, LF or control code.
+TEST(DelimitedRecords, AgreesWithTheByteWindowOnLongRecords) {
+  std::mt19937 random(4);
+  const std::string rare = std::string("\"\n\x1a\t\x01\xff\r", 7);
+  for (int round = 0; round < testing::Rounds(300); ++round) {
+    DelimitedOptions o = Comma({});
+    const int n = 1 + static_cast<int>(random() % 8);
+    for (int k = 0; k < n; ++k) {
+      o.fields.push_back({static_cast<int>(random() % 90), static_cast<int>(random() % 5)});
+    }
+    o.cleaning = random() % 2;
+    o.presume = random() % 4 == 0;
+    o.leftAdjust = random() % 2;
+    o.variableOutput = random() % 2;
+    o.trailingDelimiter = random() % 2;
+    const bool measure = random() % 2;
+    std::string input;
+    const int records = static_cast<int>(random() % 12);
+    for (int r = 0; r < records; ++r) {
+      const int fields = static_cast<int>(random() % (n + 2));
+      for (int k = 0; k < fields; ++k) {
+        const bool quoted = random() % 2;
+        std::string text(random() % 80, 'x');
+        for (char& c : text) {
+          const unsigned pick = random() % 100;
+          c = pick < 3 ? ',' : pick < 8 ? ' ' : pick < 9 ? rare[random() % rare.size()] : 'a';
+        }
+        input += quoted ? "\"" + text + "\"" : text;
+        if (k + 1 < fields) input += ',';
+      }
+      input += "\r\n";
+    }
+    SCOPED_TRACE(::testing::PrintToString(input));
+    DelimitedOptions model = o;
+    if (measure) {
+      PrepareCalculation(model);
+      WindowModel(DelimitedPass::kCalculate, model).Run(input);
+    }
+    const std::string expected = WindowModel(DelimitedPass::kHandle, model).Run(input);
+    for (const std::size_t block : kBufferSizes) {
+      DelimitedOptions run = o;
+      if (measure) {
+        PrepareCalculation(run);
+        Pass(DelimitedPass::kCalculate, run, input, block);
+        for (int k = 0; k < n; ++k) ASSERT_EQ(run.fields[k].length, model.fields[k].length) << k;
+      }
+      ASSERT_EQ(Pass(DelimitedPass::kHandle, run, input, block), expected) << "block " << block;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv

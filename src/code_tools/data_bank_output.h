@@ -1,0 +1,136 @@
+// The copy of a data-bank conversion gathered into large blocks: fields are short, and a call to
+// the writer for each one costs more than the copying. Room() gives a pointer with room for the
+// bytes asked and some slack behind them, so that short pieces can be copied in whole vectors;
+// EndAt() says where the written bytes end. A full block is written by a thread of its own while
+// the next one fills, so that the system's work of writing the copy runs beside the conversion;
+// a failure there is raised by the next Flush(). Flush() before the writer is closed.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+#include "platform/streams.h"
+
+namespace qv {
+
+class BlockOutput {
+ public:
+  // Bytes that may be written behind what Room() asked for, and that are written over later.
+  static constexpr std::size_t kSlack = 128;
+
+  explicit BlockOutput(ByteWriter& sink)
+      : sink_(sink),
+        buffers_{std::make_unique_for_overwrite<char[]>(kBlock + kMostRoom + kSlack)},
+        at_(buffers_[0].get()) {}
+  BlockOutput(const BlockOutput&) = delete;
+  BlockOutput& operator=(const BlockOutput&) = delete;
+  // Waits for the block being written (a failure goes unreported on this path).
+  ~BlockOutput() = default;
+
+  // Room for count bytes, count at most kMostRoom.
+  char* Room(std::size_t count) {
+    if (static_cast<std::size_t>(at_ - buffers_[filling_].get()) + count > kBlock) HandOn();
+    return at_;
+  }
+  void EndAt(char* end) { at_ = end; }
+
+  void Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const std::size_t take = std::min(bytes.size(), kMostRoom);
+      char* out = Room(take);
+      std::memcpy(out, bytes.data(), take);
+      EndAt(out + take);
+      bytes.remove_prefix(take);
+    }
+  }
+  void Blanks(std::size_t count) {
+    while (count > 0) {
+      const std::size_t take = std::min(count, kMostRoom);
+      char* out = Room(take);
+      std::memset(out, ' ', take);
+      EndAt(out + take);
+      count -= take;
+    }
+  }
+  // Everything written to the sink.
+  void Flush() {
+    Wait();
+    sink_.Write(Filled());
+    at_ = buffers_[filling_].get();
+  }
+
+  // The most one call to Room() may ask for: a field of the longest length with the longest
+  // delimiters around it.
+  static constexpr std::size_t kMostRoom = 1 << 15;
+
+ private:
+  // Larger than the writer's buffer, so that the writer hands every block on without copying it.
+  static constexpr std::size_t kBlock = kDefaultBufferSize / 2;
+
+  // The filled block to the writing thread (after the one before it is written), the other
+  // block to fill.
+  void HandOn() {
+    Wait();
+    const std::string_view block = Filled();
+    filling_ ^= 1;
+    // The second block only for a copy of more than one.
+    if (!buffers_[filling_]) {
+      buffers_[filling_] = std::make_unique_for_overwrite<char[]>(kBlock + kMostRoom + kSlack);
+    }
+    at_ = buffers_[filling_].get();
+    if (block.empty()) return;
+    if (!writing_.joinable())
+      writing_ = std::jthread([this](std::stop_token stop) { Write(stop); });
+    const std::lock_guard<std::mutex> lock(mutex_);
+    pending_ = block;
+    changed_.notify_all();
+  }
+  std::string_view Filled() const {
+    return std::string_view(buffers_[filling_].get(),
+                            static_cast<std::size_t>(at_ - buffers_[filling_].get()));
+  }
+  // Until the block handed on is written.
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return pending_.empty(); });
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+  }
+  // The writing thread.
+  void Write(const std::stop_token& stop) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, stop, [this] { return !pending_.empty(); });
+      if (pending_.empty()) return;
+      lock.unlock();
+      try {
+        sink_.Write(pending_);
+      } catch (...) {
+        failure_ = std::current_exception();
+      }
+      lock.lock();
+      pending_ = {};
+      changed_.notify_all();
+    }
+  }
+
+  ByteWriter& sink_;
+  std::array<std::unique_ptr<char[]>, 2> buffers_;
+  int filling_ = 0;
+  char* at_;
+  std::mutex mutex_;
+  std::condition_variable_any changed_;
+  std::string_view pending_;  // the block being written
+  std::exception_ptr failure_;
+  std::jthread writing_;  // last member: stopped and joined first when destroyed
+};
+
+}  // namespace qv
