@@ -100,11 +100,18 @@ using WordListCallback = std::function<void(const WordListProgress&)>;
 // Accepted words between two progress reports.
 inline constexpr std::int64_t kProgressEvery = 256;
 
+// Bytes of text per block when the scan runs in threads.
+inline constexpr std::size_t kScanBlock = std::size_t{1} << 21;
+
 // Scans source and writes the accepted words to sink. negative may be null when the list is
-// not used. progress gets every kProgressEvery-th word written and, at the end, the last one.
-// Returns the counters.
+// not used. progress gets every kProgressEvery-th word written and, at the end, the last one;
+// in threads, every kProgressEvery-th word of each block. Without hyphen removal, exclusion
+// mark, page sign and WordStar the text is scanned in blocks of blockSize bytes on `threads`
+// threads (0: as many as pay and the processors allow); the word list is the same. Returns the
+// counters.
 WordListCounters RunWordList(const WordListOptions& options, ByteReader& source, ByteWriter& sink,
-                             const NegativeList* negative, const WordListCallback& progress);
+                             const NegativeList* negative, const WordListCallback& progress,
+                             unsigned threads = 0, std::size_t blockSize = kScanBlock);
 
 // Choice 2 of the main menu: the whole word-list procedure.
 void CreateWordList();

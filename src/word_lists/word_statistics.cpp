@@ -1,6 +1,7 @@
 #include "word_lists/word_statistics.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "platform/cp437.h"
@@ -114,6 +115,34 @@ class LineBlocks {
     }
   }
 
+  // Passes over the lines just after the one Next gave that are that same line, as far as they
+  // lie whole in the block; returns how many. A sorted word list repeats most lines many times,
+  // and whole runs of them are compared at once.
+  std::int64_t SkipRepeats(std::string_view line) {
+    if (!skipLf_) return 0;
+    // After the CR: each repeat is LF, the line, CR.
+    const std::size_t unit = line.size() + 2;
+    const char* at = block_.data() + pos_;
+    const std::size_t room = (size_ - pos_) / unit;
+    if (room == 0 || at[0] != '\n' || at[unit - 1] != '\r' ||
+        std::memcmp(at + 1, line.data(), line.size()) != 0) {
+      return 0;
+    }
+    // Units known to repeat the first double while they compare equal, then halve.
+    std::size_t units = 1;
+    for (std::size_t step = 1; step > 0 && units < room;) {
+      const std::size_t n = std::min({step, units, room - units});
+      if (std::memcmp(at + units * unit, at, n * unit) == 0) {
+        units += n;
+        step = 2 * n;
+      } else {
+        step = n / 2;
+      }
+    }
+    pos_ += units * unit;
+    return static_cast<std::int64_t>(units);
+  }
+
  private:
   // Code 26 ends the text: the block is cut there and nothing more is read.
   bool Refill() {
@@ -181,15 +210,20 @@ std::int64_t CollapseWordList(bool numbered, ByteReader& sorted, ByteWriter& rec
   std::int64_t read = 0;
   for (std::string_view line; lines.Next(line);) {
     if (progress) progress(++read);
+    // Whole lines repeat only where they are not cut to the word field.
+    const std::int64_t repeats = numbered ? 0 : lines.SkipRepeats(line);
+    for (std::int64_t r = 0; progress && r < repeats; ++r) progress(++read);
     if (numbered) line = line.substr(0, kWordField);
     if (line == previous) {
-      ++count;
+      count += 1 + repeats;
       continue;
     }
     if (!previous.empty()) {
       records.Write(EncodeCountRecord(count, previous));
       ++written;
-      count = 1;
+      count = 1 + repeats;
+    } else {
+      count += repeats;
     }
     previous.assign(line);
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -341,6 +342,88 @@ TEST(WordList, ReportsProgressEverySoOftenAndTheLastWord) {
     if (p.wordsFound == 512) throw EscTrap{};
   };
   EXPECT_THROW(Scan(options, input, 2, nullptr, escape), EscTrap);
+}
+
+struct ThreadedScan {
+  std::string lines;
+  WordListCounters counters;
+  std::vector<std::string> reports;
+};
+
+ThreadedScan ScanInThreads(const WordListOptions& options, const std::string& input,
+                           unsigned threads, std::size_t blockSize) {
+  ThreadedScan result;
+  auto source = ReaderOver(input, 5);
+  auto sink = WriterInto(&result.lines, 64);
+  const WordListCallback record = [&](const WordListProgress& p) {
+    result.reports.push_back(std::to_string(p.wordsFound) + ":" + std::string(p.line) + ":" +
+                             std::to_string(p.lineNumber));
+  };
+  result.counters = RunWordList(options, *source, *sink, nullptr, record, threads, blockSize);
+  sink->Close();
+  return result;
+}
+
+TEST(WordList, ScansInBlocksLikeOnePass) {
+  // Blocks of a few bytes put their cuts everywhere: after CR, LF, blanks and code 26, between
+  // empty lines, next to long words and line numbers.
+  std::mt19937 random(19);
+  const std::string alphabet =
+      "aBz xY -.\r\n\r\n\x1a"
+      "05\x81";
+  for (int trial = 0; trial < testing::Rounds(300); ++trial) {
+    std::string input;
+    const int length = static_cast<int>(random() % 400);
+    for (int i = 0; i < length; ++i) {
+      input += random() % 50 == 0 ? std::string(40, 'w')
+                                  : std::string(1, alphabet[random() % alphabet.size()]);
+    }
+    WordListOptions options;
+    options.minLength = 1 + static_cast<int>(random() % 3);
+    options.maxLength = random() % 3 == 0 ? 5 : 9999;
+    options.keepCase = random() % 2 == 0;
+    options.upperCaseOnly = options.keepCase && random() % 3 == 0;
+    options.addNumbers = random() % 2 == 0;
+    options.addPages = random() % 2 == 0;
+    options.linesPerPage = 10;
+    options.countEmptyLines = random() % 2 == 0;
+    options.allowDigits = random() % 2 == 0;
+    options.allowSpecial = random() % 2 == 0;
+    options.ignoreEndOfFile = random() % 2 == 0;
+    options.selection = random() % 4 == 0 ? "A" : "";
+    options.selectWithin = random() % 2 == 0;
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const ThreadedScan one = ScanInThreads(options, input, 1, kScanBlock);
+    for (const std::size_t blockSize : {1, 2, 7, 64}) {
+      SCOPED_TRACE("block " + std::to_string(blockSize));
+      const ThreadedScan blocks = ScanInThreads(options, input, 3, blockSize);
+      EXPECT_EQ(blocks.lines, one.lines);
+      EXPECT_EQ(blocks.counters.wordsFound, one.counters.wordsFound);
+      EXPECT_EQ(blocks.counters.totalCharacters, one.counters.totalCharacters);
+      EXPECT_EQ(blocks.counters.byLength, one.counters.byLength);
+      // The last word is reported as in one pass.
+      ASSERT_EQ(blocks.reports.empty(), one.reports.empty());
+      if (!one.reports.empty()) {
+        EXPECT_EQ(blocks.reports.back(), one.reports.back());
+      }
+    }
+  }
+}
+
+TEST(WordList, ReportsProgressOfEveryBlockInTextOrder) {
+  std::string input;
+  for (int i = 0; i < 3000; ++i) input += "w" + std::string(1, 'a' + i % 26) + "\r\n";
+  WordListOptions options;
+  options.minLength = 1;
+  const ThreadedScan blocks = ScanInThreads(options, input, 4, 1000);
+  // Blocks of 250 words: none reaches a report of its own, so only the last word is reported.
+  EXPECT_EQ(blocks.reports, (std::vector<std::string>{"3000:WJ:3000"}));
+  const ThreadedScan larger = ScanInThreads(options, input, 4, 4000);
+  ASSERT_FALSE(larger.reports.empty());
+  EXPECT_EQ(larger.reports.back(), "3000:WJ:3000");
+  EXPECT_TRUE(std::is_sorted(
+      larger.reports.begin(), larger.reports.end(),
+      [](const std::string& a, const std::string& b) { return std::stoi(a) < std::stoi(b); }));
 }
 
 }  // namespace

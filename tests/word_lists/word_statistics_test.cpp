@@ -33,6 +33,10 @@ TEST(WordStatistics, EncodesTheCountingRecord) {
   EXPECT_EQ(EncodeCountRecord(1, std::string(40, 'W')).substr(4), std::string(30, 'W'));
 }
 
+std::vector<std::string> Repeated(const std::string& line, int times) {
+  return std::vector<std::string>(times, line);
+}
+
 TEST(WordStatistics, CollapsesEqualWordsIntoRecords) {
   const std::string numbered = std::string(27, ' ') + " : LINE #";
   struct Case {
@@ -54,6 +58,9 @@ TEST(WordStatistics, CollapsesEqualWordsIntoRecords) {
       {"long words differing after 30 characters", false,
        Lines({std::string(30, 'L') + "A", std::string(30, 'L') + "B"}),
        Records({{1, std::string(30, 'L')}, {1, std::string(30, 'L')}})},
+      {"long runs, passed over in whole stretches", false,
+       Lines(Repeated("CAT", 100)) + Lines({"CATS", "DOG"}) + Lines(Repeated("EEL", 37)),
+       Records({{100, "CAT"}, {1, "CATS"}, {1, "DOG"}, {37, "EEL"}})},
       {"empty file", false, "", ""},
       {"line ends of every kind, code 26 ends the text", false,
        "AND\rAND\r\nCAT\r\n\nCAT\rDOG\x1a"
