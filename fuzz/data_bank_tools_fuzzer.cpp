@@ -5,23 +5,9 @@
 #include <string>
 
 #include "code_tools/data_bank_tools.h"
+#include "fuzz_input.h"
 
 namespace {
-
-struct Bytes {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::uint8_t Next() {
-    if (size == 0) return 0;
-    --size;
-    return *data++;
-  }
-  std::string Take(std::size_t n) {
-    std::string s;
-    while (n-- > 0 && size > 0) s.push_back(static_cast<char>(Next()));
-    return s;
-  }
-};
 
 std::string Convert(int choice, const qv::FixedFieldOptions& o, const std::string& input,
                     std::size_t buffer) {
@@ -38,21 +24,20 @@ std::string Convert(int choice, const qv::FixedFieldOptions& o, const std::strin
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Bytes in{data, size};
-  const std::uint8_t flags = in.Next();
+  qv::fuzzing::FuzzInput in(data, size);
+  const unsigned flags = in.Byte();
   const int choice = flags % 3;
   qv::FixedFieldOptions o;
-  const int n = 1 + in.Next() % 4;
-  for (int k = 0; k < n; ++k)
-    o.fields.push_back({1 + in.Next() % 9, 1 + in.Next() % 12, 1 + in.Next() % 12});
-  o.newFieldDelimiter = in.Take(in.Next() % 3);
-  o.newRecordDelimiter = in.Take(in.Next() % 3);
+  const int n = in.Int(1, 4);
+  for (int k = 0; k < n; ++k) o.fields.push_back({in.Int(1, 9), in.Int(1, 12), in.Int(1, 12)});
+  o.newFieldDelimiter = in.Take(in.Int(0, 2));
+  o.newRecordDelimiter = in.Take(in.Int(0, 2));
   o.variableOutput = flags & 4;
   o.quoteEveryField = flags & 8;
   o.controlToBlank = flags & 16;
   o.trailingDelimiter = flags & 32;
-  const std::size_t buffer = 1 + in.Next() % 8;
-  const std::string input = in.Take(in.size);
+  const std::size_t buffer = in.Int(1, 8);
+  const std::string input = in.Rest();
   if (Convert(choice, o, input, buffer) != Convert(choice, o, input, 1 << 16)) __builtin_trap();
   return 0;
 }

@@ -5,24 +5,9 @@
 #include <string>
 
 #include "code_tools/delimited_records.h"
+#include "fuzz_input.h"
 
 namespace {
-
-// Takes bytes from the front of the input for the options.
-struct Bytes {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::uint8_t Next() {
-    if (size == 0) return 0;
-    --size;
-    return *data++;
-  }
-  std::string Take(std::size_t n) {
-    std::string s;
-    while (n-- > 0 && size > 0) s.push_back(static_cast<char>(Next()));
-    return s;
-  }
-};
 
 std::string Convert(qv::DelimitedOptions o, bool measure, const std::string& input,
                     std::size_t block) {
@@ -42,24 +27,24 @@ std::string Convert(qv::DelimitedOptions o, bool measure, const std::string& inp
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Bytes in{data, size};
-  const std::uint8_t flags = in.Next();
+  qv::fuzzing::FuzzInput in(data, size);
+  const unsigned flags = in.Byte();
   qv::DelimitedOptions o;
-  const int n = 1 + in.Next() % 4;
-  for (int k = 0; k < n; ++k) o.fields.push_back({in.Next() % 9, in.Next() % 5});
-  o.oldFieldDelimiter = in.Take(1 + in.Next() % 3);
+  const int n = in.Int(1, 4);
+  for (int k = 0; k < n; ++k) o.fields.push_back({in.Int(0, 8), in.Int(0, 4)});
+  o.oldFieldDelimiter = in.Take(in.Int(1, 3));
   if (o.oldFieldDelimiter.empty()) o.oldFieldDelimiter = ",";
-  o.oldRecordDelimiter = in.Take(in.Next() % 4);
-  o.newFieldDelimiter = in.Take(in.Next() % 3);
-  o.newRecordDelimiter = in.Take(in.Next() % 3);
+  o.oldRecordDelimiter = in.Take(in.Int(0, 3));
+  o.newFieldDelimiter = in.Take(in.Int(0, 2));
+  o.newRecordDelimiter = in.Take(in.Int(0, 2));
   o.cleaning = flags & 1;
   o.presume = (flags & 2) || o.oldRecordDelimiter.empty();
   o.leftAdjust = flags & 4;
   o.variableOutput = flags & 8;
   o.trailingDelimiter = flags & 16;
   const bool measure = flags & 32;
-  const std::size_t block = 1 + in.Next() % 8;
-  const std::string input = in.Take(in.size);
+  const std::size_t block = in.Int(1, 8);
+  const std::string input = in.Rest();
   if (Convert(o, measure, input, block) != Convert(o, measure, input, 1 << 16)) {
     __builtin_trap();
   }

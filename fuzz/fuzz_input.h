@@ -41,9 +41,10 @@ class FuzzInput {
     return kSizes[Byte() % std::size(kSizes)];
   }
   // A string of at most maxLength bytes; its length is the first byte taken.
-  std::string Text(std::size_t maxLength) {
-    const std::size_t length = Byte() % (maxLength + 1);
-    const std::string_view text = bytes_.substr(0, length);
+  std::string Text(std::size_t maxLength) { return Take(Byte() % (maxLength + 1)); }
+  // The next n bytes, or as many as are left.
+  std::string Take(std::size_t n) {
+    const std::string_view text = bytes_.substr(0, n);
     bytes_.remove_prefix(text.size());
     return std::string(text);
   }

@@ -5,12 +5,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/list_form.h"
 #include "platform/processors.h"
 
 namespace qv {
 namespace {
-
-std::string ListForm(std::uint64_t value) { return " " + std::to_string(value) + " "; }
 
 constexpr std::size_t kCountBlock = 8 << 20;
 constexpr unsigned kMaxCounters = 8;

@@ -222,11 +222,6 @@ void PrintLineAt(int col, std::string_view text) {
   screen.PrintLine(text);
 }
 
-std::string ListForm(long long value) {
-  if (value < 0) return std::to_string(value) + " ";
-  return " " + std::to_string(value) + " ";
-}
-
 void FillRows(int first, int last, char byte, int col, int count) {
   const std::string fill(static_cast<std::size_t>(count), byte);
   for (int row = first; row <= last; ++row) TheScreen().PrintAt(row, col, fill);

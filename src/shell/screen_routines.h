@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/list_form.h"
 #include "shell/shell_state.h"
 
 namespace qv {
@@ -64,8 +65,6 @@ int CenteredColumn(std::size_t length, int atLeast = 1);
 void PrintCentered(int row, std::string_view text);
 // The text at column col of the current row, ending the line.
 void PrintLineAt(int col, std::string_view text);
-// A number in list form: a leading blank (or minus sign), its digits, a trailing blank.
-std::string ListForm(long long value);
 // Rows first..last filled with count copies of byte from column col.
 void FillRows(int first, int last, char byte, int col = 1, int count = 80);
 // A double line across the whole width of a full-screen frame, joined to its sides.

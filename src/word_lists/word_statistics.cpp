@@ -5,13 +5,10 @@
 #include <limits>
 
 #include "platform/cp437.h"
+#include "platform/list_form.h"
 
 namespace qv {
 namespace {
-
-std::string ListForm(std::int64_t value) {
-  return (value < 0 ? "" : " ") + std::to_string(value) + " ";
-}
 
 std::string_view TrimTrailingBlanks(std::string_view text) {
   const std::size_t last = text.find_last_not_of(' ');
