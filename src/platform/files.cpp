@@ -111,6 +111,7 @@ class HostOutput : public OutputChannel {
   // A new or replaced file is removed if a signal ends the program while it is written; an
   // appended file keeps what it had.
   HostOutput(const std::string& hostPath, bool append) {
+    const TerminationSignalsHeld held;
     const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0);
     fd_ = OpenHost(hostPath, flags, FileOperation::kOpenOutput);
     if (fd_ < 0) RaiseOpenError(errno, hostPath);

@@ -1,5 +1,6 @@
 #include "platform/termination.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -35,13 +36,28 @@ void OnTerminationSignal(int signalNumber) {
 constexpr int kTerminationSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
                                        SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 
+sigset_t TerminationSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signalNumber : kTerminationSignals) sigaddset(&set, signalNumber);
+  return set;
+}
+
 }  // namespace
+
+TerminationSignalsHeld::TerminationSignalsHeld() {
+  const sigset_t held = TerminationSignals();
+  pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+TerminationSignalsHeld::~TerminationSignalsHeld() {
+  pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
 
 void InstallTerminationHandlers() {
   struct sigaction action {};
   action.sa_handler = OnTerminationSignal;
-  sigemptyset(&action.sa_mask);
-  for (const int signalNumber : kTerminationSignals) sigaddset(&action.sa_mask, signalNumber);
+  action.sa_mask = TerminationSignals();
   action.sa_flags = SA_RESETHAND;
   for (const int signalNumber : kTerminationSignals) {
     struct sigaction previous {};

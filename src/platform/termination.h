@@ -4,6 +4,7 @@
 // limit then fails with EFBIG, which is reported as a full disk.
 #pragma once
 
+#include <csignal>
 #include <string>
 
 namespace qv {
@@ -21,6 +22,20 @@ void SetTerminalRestore(void (*restore)());
 // when every place is taken (the file is then simply not removed on a signal).
 int RegisterRemovalOnSignal(const std::string& hostPath);
 void UnregisterRemovalOnSignal(int registration);
+
+// Holds back the termination signals in the calling thread for as long as the object lives, so
+// that a file can be created and registered for removal with no signal in between; a signal
+// that came meanwhile takes effect when the object goes. Holds nest.
+class TerminationSignalsHeld {
+ public:
+  TerminationSignalsHeld();
+  ~TerminationSignalsHeld();
+  TerminationSignalsHeld(const TerminationSignalsHeld&) = delete;
+  TerminationSignalsHeld& operator=(const TerminationSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 // A registration for as long as the object lives.
 class RemovalOnSignal {
