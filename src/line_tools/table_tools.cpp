@@ -125,39 +125,38 @@ TableMarksResult RunTableMarks(const TableToolsOptions& o, ByteReader& source, B
                                const LineProgress& progress) {
   TableMarksResult result;
   FieldMeter meter(o.minMarks);
-  // On the heap: what the threads write stays away from the loop's own variables.
+  // On the heap: what the thread writes stays away from the loop's own variables.
   const auto ahead = std::make_unique<ReadAhead>(source);
   LineViews<ReadAhead> lines(*ahead, o.chunkSize);
-  const auto behind = std::make_unique<WriteBehind>(copy);
-  WriteBehind& out = *behind;
   const auto minMarks = static_cast<std::size_t>(std::max(o.minMarks, 0));
-  std::string_view line;
-  std::int64_t count = 0;
-  while (lines.Next(line)) {
-    if (progress) progress(++count);
-    std::int64_t r = 0;
-    const std::size_t last = ScanFields(o, line, [&](std::size_t start, std::size_t end) {
-      if (meter.Count(++r, end - start)) return true;
-      result.stopped = true;
-      return false;
-    });
-    if (result.stopped) {
-      result.fieldsAtStop = r;
-      break;
+  WriteBehindWith(copy, [&](WriteBehind& out) {
+    std::string_view line;
+    std::int64_t count = 0;
+    while (lines.Next(line)) {
+      if (progress) progress(++count);
+      std::int64_t r = 0;
+      const std::size_t last = ScanFields(o, line, [&](std::size_t start, std::size_t end) {
+        if (meter.Count(++r, end - start)) return true;
+        result.stopped = true;
+        return false;
+      });
+      if (result.stopped) {
+        result.fieldsAtStop = r;
+        return;
+      }
+      const std::size_t missing = minMarks > static_cast<std::size_t>(r) ? minMarks - r : 0;
+      char* at = out.Reserve(line.size() + missing + 2 + kOverrun);
+      if (!line.empty()) CopyWhole(at, line.data(), line.size());
+      at += line.size();
+      std::memset(at, o.mark, missing);
+      at += missing;
+      *at++ = '\r';
+      *at++ = '\n';
+      out.Commit(at);
+      if (last < line.size()) meter.Count(++r, line.size() - last);
+      ++result.lines;
     }
-    const std::size_t missing = minMarks > static_cast<std::size_t>(r) ? minMarks - r : 0;
-    char* at = out.Reserve(line.size() + missing + 2 + kOverrun);
-    if (!line.empty()) CopyWhole(at, line.data(), line.size());
-    at += line.size();
-    std::memset(at, o.mark, missing);
-    at += missing;
-    *at++ = '\r';
-    *at++ = '\n';
-    out.Commit(at);
-    if (last < line.size()) meter.Count(++r, line.size() - last);
-    ++result.lines;
-  }
-  out.Finish();
+  });
   result.layout = std::move(meter.Layout());
   return result;
 }
@@ -167,18 +166,17 @@ std::int64_t RunBuildTable(const TableToolsOptions& o, const TableLayout& layout
   const Columns columns(o, layout);
   const auto ahead = std::make_unique<ReadAhead>(copy);
   LineViews<ReadAhead> lines(*ahead, o.chunkSize);
-  const auto behind = std::make_unique<WriteBehind>(table);
-  WriteBehind& out = *behind;
-  std::string_view line;
   std::int64_t count = 0;
-  while (lines.Next(line)) {
-    if (progress) progress(++count);
-    // A field is never padded beyond its column: the text, the columns and the line end bound
-    // the line.
-    char* at = out.Reserve(line.size() + columns.padding + 2 + kOverrun);
-    out.Commit(PutTableLine(o, columns, line, at));
-  }
-  out.Finish();
+  WriteBehindWith(table, [&](WriteBehind& out) {
+    std::string_view line;
+    while (lines.Next(line)) {
+      if (progress) progress(++count);
+      // A field is never padded beyond its column: the text, the columns and the line end
+      // bound the line.
+      char* at = out.Reserve(line.size() + columns.padding + 2 + kOverrun);
+      out.Commit(PutTableLine(o, columns, line, at));
+    }
+  });
   return count;
 }
 

@@ -10,12 +10,14 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "platform/errors.h"
 #include "platform/streams.h"
 
 namespace qv {
@@ -127,5 +129,20 @@ class WriteBehind {
   std::exception_ptr failure_;
   std::thread thread_;
 };
+
+// Runs write(out) with out writing behind to sink. When the Esc trap ends it early, what was
+// written up to then still reaches the sink first, as it would without the thread.
+template <class Write>
+void WriteBehindWith(ByteWriter& sink, Write&& write) {
+  // On the heap: what the thread writes stays away from the caller's own variables.
+  const auto behind = std::make_unique<WriteBehind>(sink);
+  try {
+    write(*behind);
+  } catch (const EscTrap&) {
+    behind->Finish();
+    throw;
+  }
+  behind->Finish();
+}
 
 }  // namespace qv

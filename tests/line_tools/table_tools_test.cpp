@@ -133,6 +133,9 @@ TEST(TableTools, EscFromTheProgressPassesThrough) {
     if (line == 2) throw EscTrap{};
   };
   EXPECT_THROW(RunTableMarks(Marks(';', 1), *source, *copy, progress), EscTrap);
+  // The lines before the Esc reach the copy all the same.
+  copy->Close();
+  EXPECT_EQ(out, "a;\r\n");
 }
 
 // Both passes the straightforward way: lines by ReadLine, fields byte by byte.
