@@ -1,6 +1,5 @@
 #include "code_tools/splice_files.h"
 
-#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -27,23 +26,12 @@ class AheadLines {
   bool ended_ = false;
 };
 
-// The line and CR LF, copied 64 bytes at a time: a call of memcpy would cost more than most
-// lines (LineViews::kSlack bytes after the line may be read).
-void PutLine(WriteBehind& copy, std::string_view line) {
-  char* at = copy.Reserve(line.size() + 2 + LineViews<ReadAhead>::kSlack);
-  for (std::size_t i = 0; i < line.size(); i += 64) std::memcpy(at + i, line.data() + i, 64);
-  at += line.size();
-  *at++ = '\r';
-  *at++ = '\n';
-  copy.Commit(at);
-}
-
 // Copies the next block of the second file, made up with empty lines when asked.
 void CopySecondBlock(const SpliceOptions& options, AheadLines& second, WriteBehind& copy) {
   int taken = 0;
   std::string_view line;
   while (taken < options.secondLines && second.Next(line)) {
-    PutLine(copy, line);
+    copy.AppendSlackLine(line);
     ++taken;
   }
   if (!options.addMissing) return;
@@ -61,7 +49,7 @@ std::int64_t RunSplice(const SpliceOptions& options, ByteReader& first, ByteRead
     std::string_view line;
     int block = 0;
     while (lines.Next(line)) {
-      PutLine(out, line);
+      out.AppendSlackLine(line);
       ++count;
       if (progress) progress(count);
       if (++block < options.firstLines) continue;

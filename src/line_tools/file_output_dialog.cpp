@@ -171,7 +171,7 @@ void SendLinesToPrinter(const std::string& name, ByteWriter& printer) {
   WriteBehindWith(printer, [&](WriteBehind& out) {
     std::string_view line;
     while (lines.Next(line)) {
-      out.AppendLine(line);
+      out.AppendSlackLine(line);
       CheckEsc();
     }
   });

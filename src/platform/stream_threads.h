@@ -94,6 +94,16 @@ class WriteBehind {
     Put('\r');
     Put('\n');
   }
+  // AppendLine for a line with 63 readable bytes after it (as LineViews hands them out): it is
+  // copied 64 bytes at a time, as a call of memcpy would cost more than most lines.
+  void AppendSlackLine(std::string_view line) {
+    char* at = Reserve(line.size() + 2 + 64);
+    for (std::size_t i = 0; i < line.size(); i += 64) std::memcpy(at + i, line.data() + i, 64);
+    at += line.size();
+    *at++ = '\r';
+    *at++ = '\n';
+    Commit(at);
+  }
   void Put(char c) {
     if (used_ == block_.size()) Hand();
     block_[used_++] = c;
