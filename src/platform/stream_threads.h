@@ -140,6 +140,16 @@ class WriteBehind {
   std::thread thread_;
 };
 
+// A channel into a WriteBehind, for code that writes through a ByteWriter of its own.
+class BehindChannel : public OutputChannel {
+ public:
+  explicit BehindChannel(WriteBehind& behind) : behind_(behind) {}
+  void Write(const char* data, std::size_t n) override { behind_.Append({data, n}); }
+
+ private:
+  WriteBehind& behind_;
+};
+
 // Runs write(out) with out writing behind to sink. When the Esc trap ends it early, what was
 // written up to then still reaches the sink first, as it would without the thread.
 template <class Write>

@@ -221,14 +221,20 @@ std::int64_t RunSpacesToTabs(const SpacesToTabsOptions& options, ByteReader& sou
                              ByteWriter& copy, const LineProgress& progress) {
   const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
   std::vector<char> bytes(chunk + kMarkSlack);
-  Compressor compressor(options, copy, progress);
-  // On the heap: what the thread writes stays away from the loop's own variables.
+  // On the heap: what the threads write stays away from the loop's own variables.
   const auto ahead = std::make_unique<ReadAhead>(source);
-  for (;;) {
-    const std::size_t n = ahead->Read(bytes.data(), chunk);
-    if (n == 0 || !compressor.Add(bytes.data(), n)) break;
-  }
-  return compressor.Finish();
+  std::int64_t lines = 0;
+  WriteBehindWith(copy, [&](WriteBehind& behind) {
+    ByteWriter out(std::make_unique<BehindChannel>(behind), chunk);
+    Compressor compressor(options, out, progress);
+    for (;;) {
+      const std::size_t n = ahead->Read(bytes.data(), chunk);
+      if (n == 0 || !compressor.Add(bytes.data(), n)) break;
+    }
+    lines = compressor.Finish();
+    out.Close();
+  });
+  return lines;
 }
 
 }  // namespace qv
