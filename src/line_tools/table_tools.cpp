@@ -1,6 +1,7 @@
 #include "line_tools/table_tools.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -68,12 +69,12 @@ class FieldMeter {
 
 // n blanks at out, written 64 at a time: out must stay writable 63 bytes beyond n.
 void PutBlanks(char* out, std::uint64_t n) {
-  static constexpr char kBlanks[64] = {
-      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  for (std::uint64_t i = 0; i < n; i += 64) std::memcpy(out + i, kBlanks, 64);
+  static constexpr auto kBlanks = [] {
+    std::array<char, 64> blanks{};
+    blanks.fill(' ');
+    return blanks;
+  }();
+  for (std::uint64_t i = 0; i < n; i += 64) std::memcpy(out + i, kBlanks.data(), 64);
 }
 
 // The columns of a table and what a line of it can take at most beyond its text.
