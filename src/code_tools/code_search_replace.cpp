@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "code_tools/byte_count.h"
+#include "platform/stream_threads.h"
 
 namespace qv {
 namespace {
@@ -133,20 +134,20 @@ CodeSearchReplaceResult ReplaceThroughTable(const std::vector<CodePair>& pairs, 
 // Writes R, or with numbering R, the next number and A.
 class SequenceWriter {
  public:
-  SequenceWriter(const CodeSearchReplaceOptions& options, ByteWriter& copy)
+  SequenceWriter(const CodeSearchReplaceOptions& options, WriteBehind& copy)
       : o_(options), copy_(copy), number_(options.nextNumber) {}
   void WriteReplacement() {
-    copy_.Write(o_.replacement);
+    copy_.Append(o_.replacement);
     if (!o_.numbering) return;
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, number_++).ptr;
-    copy_.Write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-    copy_.Write(o_.after);
+    copy_.Append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    copy_.Append(o_.after);
   }
 
  private:
   const CodeSearchReplaceOptions& o_;
-  ByteWriter& copy_;
+  WriteBehind& copy_;
   std::int64_t number_;
 };
 
@@ -156,29 +157,33 @@ class SequenceWriter {
 CodeSearchReplaceResult ReplaceSequence(const CodeSearchReplaceOptions& options, ByteReader& source,
                                         ByteWriter& copy, const LineProgress& progress) {
   const std::string_view search = options.search;
-  SequenceWriter writer(options, copy);
   CodeSearchReplaceResult result;
   std::string pending;
   auto in = std::make_unique_for_overwrite<char[]>(kChunkSize);
-  while (const std::size_t n = source.Read(in.get(), kChunkSize)) {
-    const std::string_view chunk(in.get(), n);
-    CountLines(chunk, result, progress);
-    pending.append(chunk);
-    const std::string_view data = pending;
-    std::size_t from = 0;
-    for (std::size_t at = FindBytes(data, search, 0); at != std::string_view::npos;
-         at = FindBytes(data, search, from)) {
-      copy.Write(data.substr(from, at - from));
-      writer.WriteReplacement();
-      ++result.hits;
-      from = at + search.size();
+  // On the heap: what the thread writes stays away from the loop's own variables.
+  const auto ahead = std::make_unique<ReadAhead>(source);
+  WriteBehindWith(copy, [&](WriteBehind& out) {
+    SequenceWriter writer(options, out);
+    while (const std::size_t n = ahead->Read(in.get(), kChunkSize)) {
+      const std::string_view chunk(in.get(), n);
+      CountLines(chunk, result, progress);
+      pending.append(chunk);
+      const std::string_view data = pending;
+      std::size_t from = 0;
+      for (std::size_t at = FindBytes(data, search, 0); at != std::string_view::npos;
+           at = FindBytes(data, search, from)) {
+        out.Append(data.substr(from, at - from));
+        writer.WriteReplacement();
+        ++result.hits;
+        from = at + search.size();
+      }
+      const std::size_t undecided = search.size() - 1;
+      const std::size_t keepFrom = data.size() - from > undecided ? data.size() - undecided : from;
+      out.Append(data.substr(from, keepFrom - from));
+      pending.erase(0, keepFrom);
     }
-    const std::size_t undecided = search.size() - 1;
-    const std::size_t keepFrom = data.size() - from > undecided ? data.size() - undecided : from;
-    copy.Write(data.substr(from, keepFrom - from));
-    pending.erase(0, keepFrom);
-  }
-  copy.Write(pending);
+    out.Append(pending);
+  });
   return result;
 }
 

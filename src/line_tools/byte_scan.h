@@ -152,6 +152,25 @@ inline std::size_t CopyPrintable(const char* bytes, std::size_t n, char* out) {
   return n;
 }
 
+// The bytes among at[0, 64) that equal a or b, one bit a byte (a == b: just the one byte).
+inline std::uint64_t EitherMask(const char* at, char a, char b) {
+#if defined(__x86_64__)
+  const __m128i va = _mm_set1_epi8(a);
+  const __m128i vb = _mm_set1_epi8(b);
+  std::uint64_t mask = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb));
+    mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hit))} << (16 * k);
+  }
+  return mask;
+#else
+  std::uint64_t mask = 0;
+  for (int k = 0; k < 64; ++k) mask |= std::uint64_t{at[k] == a || at[k] == b} << k;
+  return mask;
+#endif
+}
+
 inline std::size_t FindOutside(const char* bytes, std::size_t n, std::size_t readable,
                                std::uint8_t low, std::uint8_t high) {
   return FindOutside(bytes, n, readable, low, high, low, low);

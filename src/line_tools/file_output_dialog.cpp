@@ -1,10 +1,13 @@
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "line_tools/file_output.h"
 #include "line_tools/file_viewer.h"
 #include "line_tools/hex_dump.h"
+#include "line_tools/line_views.h"
 #include "line_tools/reformat_copy.h"
 #include "line_tools/remove_unprintables.h"
 #include "platform/console.h"
@@ -13,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/program_files.h"
+#include "platform/stream_threads.h"
 #include "platform/text_case.h"
 #include "shell/file_naming.h"
 #include "shell/processing_frame.h"
@@ -162,11 +166,15 @@ void EndFormattedRun(int choice) {
 
 void SendLinesToPrinter(const std::string& name, ByteWriter& printer) {
   const auto copy = OpenInput(name);
-  std::string line;
-  while (copy->ReadLine(line)) {
-    printer.WriteLine(line);
-    CheckEsc();
-  }
+  const auto ahead = std::make_unique<ReadAhead>(*copy);
+  LineViews<ReadAhead> lines(*ahead);
+  WriteBehindWith(printer, [&](WriteBehind& out) {
+    std::string_view line;
+    while (lines.Next(line)) {
+      out.AppendSlackLine(line);
+      CheckEsc();
+    }
+  });
 }
 
 void PrintBinaryCopy() {

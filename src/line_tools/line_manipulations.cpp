@@ -1,5 +1,7 @@
 #include "line_tools/line_manipulations.h"
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -18,6 +20,27 @@ struct Markers {
   char code = '\0';
   MarkerCondition condition = MarkerCondition::kAlways;
 };
+
+// The pieces and CR LF into the copy's block. A piece within the line has LineViews::kSlack
+// readable bytes after it and is copied 64 bytes at a time, as a call of memcpy would cost more
+// than most pieces; the others are copied by memcpy.
+void PutPieces(WriteBehind& copy, const LinePieces& out, std::string_view line) {
+  char* at = copy.Reserve(out.Size() + 2 + 64);
+  const auto lineStart = reinterpret_cast<std::uintptr_t>(line.data());
+  for (const std::string_view& piece : out) {
+    if (reinterpret_cast<std::uintptr_t>(piece.data()) - lineStart <= line.size()) {
+      for (std::size_t i = 0; i < piece.size(); i += 64) {
+        std::memcpy(at + i, piece.data() + i, 64);
+      }
+    } else {
+      std::memcpy(at, piece.data(), piece.size());
+    }
+    at += piece.size();
+  }
+  *at++ = '\r';
+  *at++ = '\n';
+  copy.Commit(at);
+}
 
 // The line loop shared by every edit; editLine(line, pasteLine, removed, out) puts the result
 // into out.
@@ -44,8 +67,7 @@ LineManipulationResult RunLines(const LineManipulationStreams& io, const LinePro
     std::string_view removed;
     editLine(line, std::string_view(pasteLine), removed, out);
     if (out.Empty() && !emptyLines) continue;
-    for (const std::string_view& piece : out) copy.Append(piece);
-    copy.Append("\r\n");
+    PutPieces(copy, out, line);
     ++result.written;
     if (deleted) deleted->AppendLine(removed);
     if (markers.interval > 0 && ++sinceMarker == markers.interval) {

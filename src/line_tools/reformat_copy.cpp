@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "line_tools/byte_scan.h"
+#include "platform/stream_threads.h"
 
 namespace qv {
 namespace {
@@ -459,7 +460,11 @@ class Reformatter {
 
 }  // namespace
 
-ReformatCopyResult RunReformatCopy(const ReformatCopyOptions& options, ByteReader& source,
+namespace {
+
+// The copy of the source's lines as the options say.
+template <class Source>
+ReformatCopyResult ReformatThrough(const ReformatCopyOptions& options, Source& source,
                                    ByteWriter& target, const LineProgress& progress) {
   ReformatCopyResult result;
   if (options.firstLine < 1) return result;
@@ -518,6 +523,21 @@ ReformatCopyResult RunReformatCopy(const ReformatCopyOptions& options, ByteReade
   result.linesInCopy = formatter.LinesWritten();
   result.lineEndsRead = counter - 1;
   result.lastLine = options.lastLine == 0 ? result.lineEndsRead : options.lastLine;
+  return result;
+}
+
+}  // namespace
+
+ReformatCopyResult RunReformatCopy(const ReformatCopyOptions& options, ByteReader& source,
+                                   ByteWriter& target, const LineProgress& progress) {
+  // On the heap: what the threads write stays away from the loop's own variables.
+  const auto ahead = std::make_unique<ReadAhead>(source);
+  ReformatCopyResult result;
+  WriteBehindWith(target, [&](WriteBehind& behind) {
+    ByteWriter out(std::make_unique<BehindChannel>(behind), std::size_t{1} << 16);
+    result = ReformatThrough(options, *ahead, out, progress);
+    out.Close();
+  });
   return result;
 }
 

@@ -1,46 +1,49 @@
 #include "line_tools/table_tools.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstring>
+#include <memory>
 
+#include "line_tools/byte_scan.h"
 #include "line_tools/line_views.h"
+#include "platform/stream_threads.h"
 
 namespace qv {
 namespace {
 
 constexpr char kQuote = '"';
 constexpr std::int64_t kFieldsBeyondMinimum = 97;
+// What the writing of a line may put beyond its end: whole vectors of 64 bytes.
+constexpr std::size_t kOverrun = 64;
 
-// The end of the text run from i: the next mark outside quotation marks, or the line's end.
-// Quotation marks met on the way toggle inQuotes when they are disregarded.
-std::size_t RunEnd(const TableToolsOptions& o, std::string_view line, std::size_t i,
-                   bool& inQuotes) {
-  if (!o.disregardQuotes) return std::min(line.find(o.mark, i), line.size());
-  for (; i < line.size(); ++i) {
-    // The mark is never the quotation mark here.
-    if (line[i] == kQuote) inQuotes = !inQuotes;
-    if (line[i] == o.mark && !inQuotes) break;
-  }
-  return i;
-}
-
-// Walks the fields of a line: onText(run) for each run of text, onField(length) at each mark
-// that ends a field (false stops the walk). Returns the length of the field after the last
-// mark.
-template <class OnText, class OnField>
-std::uint64_t ScanFields(const TableToolsOptions& o, std::string_view line, OnText&& onText,
-                         OnField&& onField) {
+// Walks the fields of a line: onField(start, end) at each mark that ends a field, a mark
+// between quotation marks not counting when those are disregarded (false from onField stops
+// the walk). Returns the start of the field after the last mark. The marks and quotation marks
+// are found 64 bytes at a time: the line must stay readable 63 bytes beyond its end
+// (LineViews::kSlack).
+template <class OnField>
+std::size_t ScanFields(const TableToolsOptions& o, std::string_view line, OnField&& onField) {
+  const char quote = o.disregardQuotes ? kQuote : o.mark;
   bool inQuotes = false;
-  std::uint64_t length = 0;
-  for (std::size_t i = 0; i < line.size();) {
-    const std::size_t end = RunEnd(o, line, i, inQuotes);
-    onText(line.substr(i, end - i));
-    length += end - i;
-    if (end == line.size() || !onField(length)) break;
-    length = 0;
-    i = end + 1;
+  std::size_t start = 0;
+  for (std::size_t base = 0; base < line.size(); base += 64) {
+    std::uint64_t found = EitherMask(line.data() + base, o.mark, quote);
+    if (const std::size_t left = line.size() - base; left < 64) {
+      found &= (std::uint64_t{1} << left) - 1;
+    }
+    for (; found != 0; found &= found - 1) {
+      const std::size_t i = base + static_cast<std::size_t>(__builtin_ctzll(found));
+      // A quotation mark that is also the mark toggles first, as any quotation mark does.
+      if (o.disregardQuotes && line[i] == kQuote) inQuotes = !inQuotes;
+      if (line[i] == o.mark && !inQuotes) {
+        if (!onField(start, i)) return start;
+        start = i + 1;
+      }
+    }
   }
-  return length;
+  return start;
 }
 
 class FieldMeter {
@@ -64,10 +67,57 @@ class FieldMeter {
   TableLayout layout_;
 };
 
-void WriteBlanks(ByteWriter& out, std::uint64_t n) {
-  static const std::string kBlanks(256, ' ');
-  for (; n > kBlanks.size(); n -= kBlanks.size()) out.Write(kBlanks);
-  out.Write(std::string_view(kBlanks).substr(0, n));
+// n blanks at out, written 64 at a time: out must stay writable 63 bytes beyond n.
+void PutBlanks(char* out, std::uint64_t n) {
+  static constexpr auto kBlanks = [] {
+    std::array<char, 64> blanks{};
+    blanks.fill(' ');
+    return blanks;
+  }();
+  for (std::uint64_t i = 0; i < n; i += 64) std::memcpy(out + i, kBlanks.data(), 64);
+}
+
+// The columns of a table and what a line of it can take at most beyond its text.
+struct Columns {
+  Columns(const TableToolsOptions& o, const TableLayout& layout)
+      : count(std::max<std::int64_t>(layout.fieldCount, o.minMarks)), widths(layout) {
+    for (std::int64_t k = 1; k <= count; ++k) padding += widths.Width(k) + 1;
+  }
+  std::int64_t count;
+  const TableLayout& widths;
+  std::uint64_t padding = 0;  // every column's width and its "|"
+};
+
+// The table line of a copy line at out, which has room for it and kOverrun more; returns its
+// end.
+char* PutTableLine(const TableToolsOptions& o, const Columns& columns, std::string_view line,
+                   char* out) {
+  std::int64_t r = 0;
+  // The mark itself is not copied: a field is padded to its column and closed with "|".
+  auto closeField = [&](std::size_t start, std::size_t end) {
+    const std::uint64_t length = end - start;
+    if (length > 0) CopyWhole(out, line.data() + start, length);
+    out += length;
+    ++r;
+    const std::uint64_t width = columns.widths.Width(r);
+    if (width > length) {
+      PutBlanks(out, width - length);
+      out += width - length;
+    }
+    if (r <= columns.count) *out++ = '|';
+    return true;
+  };
+  const std::size_t last = ScanFields(o, line, closeField);
+  if (last < line.size()) closeField(last, line.size());
+  for (std::int64_t k = r + 1; k <= columns.count; ++k) {
+    const std::uint64_t width = columns.widths.Width(k);
+    PutBlanks(out, width);
+    out += width;
+    *out++ = '|';
+  }
+  *out++ = '\r';
+  *out++ = '\n';
+  return out;
 }
 
 }  // namespace
@@ -76,59 +126,58 @@ TableMarksResult RunTableMarks(const TableToolsOptions& o, ByteReader& source, B
                                const LineProgress& progress) {
   TableMarksResult result;
   FieldMeter meter(o.minMarks);
-  LineViews lines(source, o.chunkSize);
-  std::string_view line;
-  std::int64_t count = 0;
-  while (lines.Next(line)) {
-    if (progress) progress(++count);
-    std::int64_t r = 0;
-    const std::uint64_t last = ScanFields(
-        o, line, [](std::string_view) {},
-        [&](std::uint64_t length) {
-          if (meter.Count(++r, length)) return true;
-          result.stopped = true;
-          return false;
-        });
-    if (result.stopped) {
-      result.fieldsAtStop = r;
-      break;
+  // On the heap: what the thread writes stays away from the loop's own variables.
+  const auto ahead = std::make_unique<ReadAhead>(source);
+  LineViews<ReadAhead> lines(*ahead, o.chunkSize);
+  const auto minMarks = static_cast<std::size_t>(std::max(o.minMarks, 0));
+  WriteBehindWith(copy, [&](WriteBehind& out) {
+    std::string_view line;
+    std::int64_t count = 0;
+    while (lines.Next(line)) {
+      if (progress) progress(++count);
+      std::int64_t r = 0;
+      const std::size_t last = ScanFields(o, line, [&](std::size_t start, std::size_t end) {
+        if (meter.Count(++r, end - start)) return true;
+        result.stopped = true;
+        return false;
+      });
+      if (result.stopped) {
+        result.fieldsAtStop = r;
+        return;
+      }
+      const std::size_t missing = minMarks > static_cast<std::size_t>(r) ? minMarks - r : 0;
+      char* at = out.Reserve(line.size() + missing + 2 + kOverrun);
+      if (!line.empty()) CopyWhole(at, line.data(), line.size());
+      at += line.size();
+      std::memset(at, o.mark, missing);
+      at += missing;
+      *at++ = '\r';
+      *at++ = '\n';
+      out.Commit(at);
+      if (last < line.size()) meter.Count(++r, line.size() - last);
+      ++result.lines;
     }
-    copy.Write(line);
-    for (std::int64_t k = r; k < o.minMarks; ++k) copy.Put(o.mark);
-    copy.Write("\r\n");
-    if (last > 0) meter.Count(++r, last);
-    ++result.lines;
-  }
+  });
   result.layout = std::move(meter.Layout());
   return result;
 }
 
 std::int64_t RunBuildTable(const TableToolsOptions& o, const TableLayout& layout, ByteReader& copy,
                            ByteWriter& table, const LineProgress& progress) {
-  const std::int64_t columns = std::max<std::int64_t>(layout.fieldCount, o.minMarks);
-  LineViews lines(copy, o.chunkSize);
-  std::string_view line;
+  const Columns columns(o, layout);
+  const auto ahead = std::make_unique<ReadAhead>(copy);
+  LineViews<ReadAhead> lines(*ahead, o.chunkSize);
   std::int64_t count = 0;
-  while (lines.Next(line)) {
-    if (progress) progress(++count);
-    std::int64_t r = 0;
-    // The mark itself is not copied: a field is padded to its column and closed with "|".
-    auto closeField = [&](std::uint64_t length) {
-      ++r;
-      const std::uint64_t width = layout.Width(r);
-      if (width > length) WriteBlanks(table, width - length);
-      if (r <= columns) table.Put('|');
-      return true;
-    };
-    const std::uint64_t last = ScanFields(
-        o, line, [&](std::string_view text) { table.Write(text); }, closeField);
-    if (last > 0) closeField(last);
-    for (std::int64_t k = r + 1; k <= columns; ++k) {
-      WriteBlanks(table, layout.Width(k));
-      table.Put('|');
+  WriteBehindWith(table, [&](WriteBehind& out) {
+    std::string_view line;
+    while (lines.Next(line)) {
+      if (progress) progress(++count);
+      // A field is never padded beyond its column: the text, the columns and the line end
+      // bound the line.
+      char* at = out.Reserve(line.size() + columns.padding + 2 + kOverrun);
+      out.Commit(PutTableLine(o, columns, line, at));
     }
-    table.Write("\r\n");
-  }
+  });
   return count;
 }
 

@@ -10,12 +10,14 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "platform/errors.h"
 #include "platform/streams.h"
 
 namespace qv {
@@ -92,6 +94,16 @@ class WriteBehind {
     Put('\r');
     Put('\n');
   }
+  // AppendLine for a line with 63 readable bytes after it (as LineViews hands them out): it is
+  // copied 64 bytes at a time, as a call of memcpy would cost more than most lines.
+  void AppendSlackLine(std::string_view line) {
+    char* at = Reserve(line.size() + 2 + 64);
+    for (std::size_t i = 0; i < line.size(); i += 64) std::memcpy(at + i, line.data() + i, 64);
+    at += line.size();
+    *at++ = '\r';
+    *at++ = '\n';
+    Commit(at);
+  }
   void Put(char c) {
     if (used_ == block_.size()) Hand();
     block_[used_++] = c;
@@ -127,5 +139,30 @@ class WriteBehind {
   std::exception_ptr failure_;
   std::thread thread_;
 };
+
+// A channel into a WriteBehind, for code that writes through a ByteWriter of its own.
+class BehindChannel : public OutputChannel {
+ public:
+  explicit BehindChannel(WriteBehind& behind) : behind_(behind) {}
+  void Write(const char* data, std::size_t n) override { behind_.Append({data, n}); }
+
+ private:
+  WriteBehind& behind_;
+};
+
+// Runs write(out) with out writing behind to sink. When the Esc trap ends it early, what was
+// written up to then still reaches the sink first, as it would without the thread.
+template <class Write>
+void WriteBehindWith(ByteWriter& sink, Write&& write) {
+  // On the heap: what the thread writes stays away from the caller's own variables.
+  const auto behind = std::make_unique<WriteBehind>(sink);
+  try {
+    write(*behind);
+  } catch (const EscTrap&) {
+    behind->Finish();
+    throw;
+  }
+  behind->Finish();
+}
 
 }  // namespace qv

@@ -1,5 +1,9 @@
 #include "text_cleanup/printer_codes.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -8,6 +12,7 @@
 #include <vector>
 
 #include "platform/control_marks.h"
+#include "platform/progress.h"
 #include "text_cleanup/copy_buffer.h"
 
 namespace qv {
@@ -199,6 +204,110 @@ std::int64_t CopyPieces(const PrinterCodesOptions& options, const ActionTable& a
   return work.Finish();
 }
 
+#if defined(__x86_64__)
+// Whether every code below 32 is copied, replaced by one byte or dropped, with no run of line
+// ends limited: then the copy is a filter of single bytes.
+bool FiltersSingleBytes(const PrinterCodesOptions& o, const ActionTable& actions) {
+  if (o.noEmptyLines || o.atMostOneEmptyLine) return false;
+  for (const Action action : actions) {
+    if (action == Action::kCrLf || (action == Action::kBlanks && o.tabWidth > 1)) return false;
+  }
+  return true;
+}
+
+bool HasByteCompress() {
+  static const bool has = __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vbmi") &&
+                          __builtin_cpu_supports("avx512vbmi2");
+  return has;
+}
+
+// The filter of FiltersSingleBytes as two tables indexed by the code: what it becomes and
+// whether it is dropped (lanes of all ones).
+struct ByteFilter {
+  ByteFilter(const PrinterCodesOptions& o, const ActionTable& actions) : wordStar(o.wordStar) {
+    for (int c = 0; c < 32; ++c) {
+      switch (actions[c]) {
+        case Action::kDrop:
+        case Action::kCountCr:
+        case Action::kCountLf:
+          dropped[c] = '\xff';
+          break;
+        case Action::kBlanks:  // of width 1: wider ones grow
+          becomes[c] = ' ';
+          break;
+        case Action::kReplace:
+          becomes[c] = static_cast<char>(o.replacement);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  alignas(64) std::array<char, 64> becomes = Identity();
+  alignas(64) std::array<char, 64> dropped{};
+  bool wordStar;
+
+ private:
+  static std::array<char, 64> Identity() {
+    std::array<char, 64> codes{};
+    for (int c = 0; c < 64; ++c) codes[c] = static_cast<char>(c);
+    return codes;
+  }
+};
+
+// Filters bytes[0, n) in place, 64 at a time, the kept bytes packed together by the processor;
+// progress gets the line count at every CR. Returns the count kept. Writes whole vectors:
+// bytes must stay writable 63 bytes beyond n.
+__attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt"))) std::size_t FilterPiece(
+    const ByteFilter& f, char* bytes, std::size_t n, std::int64_t& lines,
+    const LineProgress& progress) {
+  const __m512i becomes = _mm512_load_si512(f.becomes.data());
+  const __m512i dropped = _mm512_load_si512(f.dropped.data());
+  const __m512i bit7Cleared = _mm512_set1_epi8(f.wordStar ? 0x7F : static_cast<char>(0xFF));
+  const __m512i space = _mm512_set1_epi8(32);
+  const __m512i cr = _mm512_set1_epi8('\r');
+  std::size_t kept = 0;
+  for (std::size_t base = 0; base < n; base += 64) {
+    const __mmask64 valid = n - base >= 64 ? ~__mmask64{0} : (__mmask64{1} << (n - base)) - 1;
+    // Loaded whole before anything is written: the writing lags behind the reading.
+    const __m512i v = _mm512_and_si512(_mm512_maskz_loadu_epi8(valid, bytes + base), bit7Cleared);
+    const __mmask64 control = _mm512_mask_cmplt_epu8_mask(valid, v, space);
+    __mmask64 keep = valid;
+    __m512i out = v;
+    if (control != 0) {
+      const __m512i drop = _mm512_maskz_permutexvar_epi8(control, v, dropped);
+      keep &= ~_mm512_test_epi8_mask(drop, drop);
+      out = _mm512_mask_permutexvar_epi8(v, control, v, becomes);
+      if (std::uint64_t crs = _mm512_mask_cmpeq_epi8_mask(control, v, cr); crs != 0) {
+        if (!progress) {
+          lines += __builtin_popcountll(crs);
+        } else {
+          for (; crs != 0; crs &= crs - 1) progress(++lines);
+        }
+      }
+    }
+    _mm512_storeu_si512(bytes + kept, _mm512_maskz_compress_epi8(keep, out));
+    kept += static_cast<std::size_t>(__builtin_popcountll(keep));
+  }
+  return kept;
+}
+
+std::int64_t FilterPieces(const PrinterCodesOptions& options, const ByteFilter& filter,
+                          ByteReader& source, ByteWriter& copy, const LineProgress& progress) {
+  const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
+  std::vector<char> bytes(chunk + 64);
+  std::int64_t lines = 1;
+  for (;;) {
+    const std::size_t n = source.Read(bytes.data(), chunk);
+    if (n == 0) break;
+    const std::size_t kept = FilterPiece(filter, bytes.data(), n, lines, progress);
+    copy.Write(std::string_view(bytes.data(), kept));
+  }
+  return lines;
+}
+#endif
+
 }  // namespace
 
 bool ChangesAnything(const PrinterCodesOptions& o) {
@@ -210,6 +319,11 @@ bool ChangesAnything(const PrinterCodesOptions& o) {
 std::int64_t RunPrinterCodes(const PrinterCodesOptions& options, ByteReader& source,
                              ByteWriter& copy, const LineProgress& progress) {
   const ActionTable actions = MakeActions(options);
+#if defined(__x86_64__)
+  if (options.wideVectors && HasByteCompress() && FiltersSingleBytes(options, actions)) {
+    return FilterPieces(options, ByteFilter(options, actions), source, copy, progress);
+  }
+#endif
   if (Grows(options, actions)) {
     BufferedOutput out(copy, options.chunkSize);
     return CopyPieces(options, actions, source, out, progress);

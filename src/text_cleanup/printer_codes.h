@@ -28,6 +28,7 @@ struct PrinterCodesOptions {
   bool eofToCrLf = false;                        // code 26 becomes CR LF, when not eliminated
   bool wordStar = false;                         // bit 7 cleared before anything else
   std::size_t chunkSize = std::size_t{1} << 16;  // bytes read at a time
+  bool wideVectors = true;  // false: the plain code even where the processor has AVX-512
 };
 
 // Whether any option changes something.

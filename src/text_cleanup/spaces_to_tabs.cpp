@@ -1,6 +1,7 @@
 #include "text_cleanup/spaces_to_tabs.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #endif
 
 #include "platform/control_marks.h"
+#include "platform/stream_threads.h"
 #include "text_cleanup/copy_buffer.h"
 
 namespace qv {
@@ -219,12 +221,20 @@ std::int64_t RunSpacesToTabs(const SpacesToTabsOptions& options, ByteReader& sou
                              ByteWriter& copy, const LineProgress& progress) {
   const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
   std::vector<char> bytes(chunk + kMarkSlack);
-  Compressor compressor(options, copy, progress);
-  for (;;) {
-    const std::size_t n = source.Read(bytes.data(), chunk);
-    if (n == 0 || !compressor.Add(bytes.data(), n)) break;
-  }
-  return compressor.Finish();
+  // On the heap: what the threads write stays away from the loop's own variables.
+  const auto ahead = std::make_unique<ReadAhead>(source);
+  std::int64_t lines = 0;
+  WriteBehindWith(copy, [&](WriteBehind& behind) {
+    ByteWriter out(std::make_unique<BehindChannel>(behind), chunk);
+    Compressor compressor(options, out, progress);
+    for (;;) {
+      const std::size_t n = ahead->Read(bytes.data(), chunk);
+      if (n == 0 || !compressor.Add(bytes.data(), n)) break;
+    }
+    lines = compressor.Finish();
+    out.Close();
+  });
+  return lines;
 }
 
 }  // namespace qv

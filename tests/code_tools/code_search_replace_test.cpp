@@ -225,5 +225,20 @@ TEST(CodeSearchReplace, SequenceModeMatchesTheByteWindow) {
   }
 }
 
+// Texts of several megabytes, so that occurrences and the bytes still undecided lie on the
+// borders of the chunks read and of the blocks handed to the writing thread.
+TEST(CodeSearchReplace, SequenceModeMatchesTheByteWindowAcrossBlocks) {
+  std::mt19937 random(16);
+  for (int round = 0; round < testing::Rounds(10); ++round) {
+    std::string input(3000000 + random() % 100000, '\0');
+    for (char& c : input) c = "abc\r\n"[random() % 5];
+    const std::string search = round % 2 ? "ab" : "abca";
+    const CodeSearchReplaceOptions o =
+        round % 3 ? Sequence(search, "<" + search + ">") : Numbering(search, "#", "", round);
+    SCOPED_TRACE(round);
+    EXPECT_EQ(Replace(o, input).copy, WindowReference(o, input));
+  }
+}
+
 }  // namespace
 }  // namespace qv

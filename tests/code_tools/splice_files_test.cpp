@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,6 +96,50 @@ TEST(Splice, ReadsTheSecondFileOnAsIfReopenedForEveryBlock) {
     }
   }
   EXPECT_EQ(Splice(options, one, two), expected);
+}
+
+// Lines by ReadLine, blocks by counting: the copy the engine must make of any two texts.
+std::string SpliceModel(const SpliceOptions& o, const std::string& one, const std::string& two) {
+  auto first = ReaderOver(one);
+  auto second = ReaderOver(two);
+  std::string copy, line;
+  bool secondEnded = false;
+  for (int block = 1; first->ReadLine(line); ++block) {
+    copy += line + "\r\n";
+    if (block % o.firstLines != 0) continue;
+    for (int k = 0; k < o.secondLines; ++k) {
+      secondEnded = secondEnded || !second->ReadLine(line);
+      if (!secondEnded) {
+        copy += line + "\r\n";
+      } else if (o.addMissing) {
+        copy += "\r\n";
+      }
+    }
+  }
+  return copy;
+}
+
+// Texts of CR, LF and CR LF lines, code 26 and lines longer than the reads, in blocks of every
+// shape, against the model.
+TEST(Splice, AgreesWithTheStraightforwardModel) {
+  std::mt19937 random(5);
+  const std::string bytes = std::string("ab\r\n\r\n\x1a\t", 9) + std::string(1, '\0');
+  auto text = [&] {
+    std::string t;
+    const std::size_t length = random() % 6 == 0 ? 70000 + random() % 100 : random() % 200;
+    while (t.size() < length) {
+      t.append(random() % 4 == 0 ? 1 + random() % 90 : 1, bytes[random() % bytes.size()]);
+    }
+    return t;
+  };
+  for (int round = 0; round < testing::Rounds(300); ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const SpliceOptions o{1 + static_cast<int>(random() % 3), 1 + static_cast<int>(random() % 3),
+                          random() % 2 == 0};
+    const std::string one = text();
+    const std::string two = text();
+    EXPECT_EQ(Splice(o, one, two), SpliceModel(o, one, two));
+  }
 }
 
 // Reads of the channel behind a reader, counted.

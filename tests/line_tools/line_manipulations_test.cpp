@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "line_tools/line_edits.h"
 #include "line_tools/line_views.h"
 #include "platform/errors.h"
 #include "test_support.h"
@@ -173,6 +175,63 @@ TEST(LineManipulation, ProgressComesEveryBlockOfLinesAndEscPassesThrough) {
   };
   EXPECT_THROW(RunLineManipulation(TrimOptions{}, {*again, *copy, nullptr, nullptr, 7}, progress),
                EscTrap);
+}
+
+// The loop the straightforward way: lines by ReadLine, each edited by the line functions and
+// written with CR LF (the cut range into the second file).
+Output ManipulateByLines(const LineEdit& edit, const std::string& input) {
+  Output out;
+  auto source = ReaderOver(input);
+  std::string line, work, scratch;
+  LinePieces pieces;
+  while (source->ReadLine(line)) {
+    pieces.Clear();
+    std::string_view removed;
+    if (const auto* insert = std::get_if<InsertOptions>(&edit)) {
+      InsertIntoLine(*insert, line, pieces);
+    } else if (const auto* cut = std::get_if<CutOptions>(&edit)) {
+      CutLine(*cut, line, removed, pieces);
+      out.deleted += std::string(removed) + "\r\n";
+    } else {
+      CopyLinePart(std::get<CopyOptions>(edit), line, {}, work, scratch, pieces);
+    }
+    out.copy += pieces.Joined() + "\r\n";
+    ++out.result.lines;
+  }
+  return out;
+}
+
+// An insertion, a cut of columns or a copy of columns (kind 0, 1, 2) at random columns.
+LineEdit RandomEdit(std::mt19937& random, int kind) {
+  const int from = 1 + static_cast<int>(random() % 100);
+  const int to = from + static_cast<int>(random() % 100);
+  if (kind == 0) {
+    return InsertOptions{std::string(1 + random() % 70, '+'), from, random() % 2 == 0,
+                         random() % 2 == 0, false};
+  }
+  if (kind == 1) return CutOptions{CutKind::kColumns, '\0', from, to, 1};
+  return CopyOptions{from, to, random() % 2 == 0};
+}
+
+// The pieces go into the writer's block 64 bytes at a time when they lie within the line: lines
+// and pieces of every length around that, lines longer than the reads, against the model.
+TEST(LineManipulation, AgreesWithTheLineFunctionsLineByLine) {
+  std::mt19937 random(21);
+  const std::string bytes = std::string("abc \t\r\n\r\n\x1a", 11) + std::string(1, '\0');
+  for (int round = 0; round < testing::Rounds(300); ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::string input;
+    const std::size_t length = round % 30 == 0 ? 100000 : random() % 2000;
+    while (input.size() < length) {
+      input.append(random() % 3 == 0 ? 1 + random() % 150 : 1, bytes[random() % bytes.size()]);
+    }
+    const LineEdit edit = RandomEdit(random, round % 3);
+    const Output expected = ManipulateByLines(edit, input);
+    const Output out = Manipulate(edit, input);
+    EXPECT_EQ(out.copy, expected.copy);
+    EXPECT_EQ(out.deleted, expected.deleted);
+    EXPECT_EQ(out.result.lines, expected.result.lines);
+  }
 }
 
 // LineViews against the reader's own line rules, on inputs made of the bytes that matter.

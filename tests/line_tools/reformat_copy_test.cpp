@@ -472,5 +472,24 @@ TEST(ReformatCopy, AgreesWithTheModelOnTextLines) {
   }
 }
 
+// A text of megabytes against the model, so that lines lie on the borders of the reads ahead
+// and of the blocks written behind.
+TEST(ReformatCopy, AgreesWithTheModelOnMegabytes) {
+  std::mt19937 random(88);
+  const std::vector<std::string> pieces = {"word ", "a",    "longerword", ".",   " ",
+                                           "\t",    "\r\n", "\n",         "\x0c"};
+  std::string input;
+  while (input.size() < 2500000) input += pieces[random() % pieces.size()];
+  for (const int codeMode : {0, 2}) {
+    ReformatCopyOptions options;
+    options.lineLength = 60;
+    options.codeMode = codeMode;
+    options.lineNumberMode = codeMode == 2 ? 1 : 0;
+    SCOPED_TRACE("code mode " + std::to_string(codeMode));
+    ModelCopy model(options);
+    EXPECT_EQ(Copy(input, options, 4096), model.Run(input));
+  }
+}
+
 }  // namespace
 }  // namespace qv

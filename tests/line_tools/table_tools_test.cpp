@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,108 @@ TEST(TableTools, EscFromTheProgressPassesThrough) {
     if (line == 2) throw EscTrap{};
   };
   EXPECT_THROW(RunTableMarks(Marks(';', 1), *source, *copy, progress), EscTrap);
+  // The lines before the Esc reach the copy all the same.
+  copy->Close();
+  EXPECT_EQ(out, "a;\r\n");
+}
+
+// Both passes the straightforward way: lines by ReadLine, fields byte by byte.
+Tables Model(const TableToolsOptions& o, const std::string& input) {
+  // The field ends of a line: a mark outside quotation marks (when those count).
+  auto fieldEnds = [&](const std::string& line) {
+    std::vector<std::size_t> ends;
+    bool inQuotes = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (o.disregardQuotes && line[i] == '"') inQuotes = !inQuotes;
+      if (line[i] == o.mark && !inQuotes) ends.push_back(i);
+    }
+    return ends;
+  };
+  Tables out;
+  TableLayout& layout = out.marks.layout;
+  auto count = [&](std::int64_t r, std::uint64_t length) {
+    if (layout.widths.size() <= static_cast<std::size_t>(r)) layout.widths.resize(r + 1, 0);
+    layout.widths[r] = std::max(layout.widths[r], length);
+    layout.fieldCount = std::max(layout.fieldCount, r);
+  };
+  auto source = ReaderOver(input);
+  std::string line;
+  while (source->ReadLine(line)) {
+    std::int64_t r = 0;
+    std::size_t start = 0;
+    for (const std::size_t end : fieldEnds(line)) {
+      count(++r, end - start);
+      start = end + 1;
+      if (r > o.minMarks + 97) break;
+    }
+    if (r > o.minMarks + 97) {
+      out.marks.stopped = true;
+      out.marks.fieldsAtStop = r;
+      return out;
+    }
+    out.copy += line + std::string(std::max<std::int64_t>(o.minMarks - r, 0), o.mark) + "\r\n";
+    if (start < line.size()) count(++r, line.size() - start);
+    ++out.marks.lines;
+  }
+  const std::int64_t columns = std::max<std::int64_t>(layout.fieldCount, o.minMarks);
+  auto again = ReaderOver(out.copy);
+  while (again->ReadLine(line)) {
+    std::int64_t r = 0;
+    auto close = [&](const std::string& field) {
+      ++r;
+      out.table += field;
+      if (layout.Width(r) > field.size())
+        out.table += std::string(layout.Width(r) - field.size(), ' ');
+      if (r <= columns) out.table += '|';
+    };
+    std::size_t start = 0;
+    for (const std::size_t end : fieldEnds(line)) {
+      close(line.substr(start, end - start));
+      start = end + 1;
+    }
+    if (start < line.size()) close(line.substr(start));
+    for (std::int64_t k = r + 1; k <= columns; ++k)
+      out.table += std::string(layout.Width(k), ' ') + "|";
+    out.table += "\r\n";
+  }
+  return out;
+}
+
+// The engine's vector scan and block-wise copying against the model: marks and quotation marks
+// on both sides of every 64-byte vector, lines longer than the reads and the writer's blocks,
+// the mark as a line end, an end-of-text code or a quotation mark, too many fields.
+TEST(TableTools, AgreesWithTheStraightforwardModel) {
+  std::mt19937 random(19);
+  const std::string alphabet = std::string("ab ,;\"\t\r\n\x1a", 10) + std::string(1, '\0');
+  const std::string marks = std::string(",;\"\t\r\n\x1a", 7) + std::string(1, '\0');
+  for (int round = 0; round < testing::Rounds(400); ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::string input;
+    const int lines = static_cast<int>(random() % 30);
+    for (int k = 0; k < lines; ++k) {
+      const std::size_t length = random() % 8 == 0 ? random() % 3000 : random() % 150;
+      for (std::size_t i = 0; i < length; ++i) {
+        // Mostly text, so that fields reach across vectors.
+        input.push_back(random() % 3 == 0 ? alphabet[random() % alphabet.size()] : 'x');
+      }
+      if (random() % 20 == 0) input += std::string(100 + random() % 10, ',');
+      if (random() % 10 != 0) input += random() % 2 == 0 ? "\r\n" : "\r";
+    }
+    if (round % 100 == 0) input += std::string(3 << 20, 'w') + ",\r\n";
+    TableToolsOptions o;
+    o.mark = marks[random() % marks.size()];
+    o.disregardQuotes = random() % 2 == 0;
+    o.minMarks = 1 + static_cast<int>(random() % 5);
+    const Tables expected = Model(o, input);
+    const Tables out = Build(o, input);
+    EXPECT_EQ(out.copy, expected.copy);
+    EXPECT_EQ(out.table, expected.table);
+    EXPECT_EQ(out.marks.lines, expected.marks.lines);
+    EXPECT_EQ(out.marks.stopped, expected.marks.stopped);
+    EXPECT_EQ(out.marks.fieldsAtStop, expected.marks.fieldsAtStop);
+    EXPECT_EQ(out.marks.layout.fieldCount, expected.marks.layout.fieldCount);
+    EXPECT_EQ(out.marks.layout.widths, expected.marks.layout.widths);
+  }
 }
 
 TEST(TableFileStem, KeepsTheNameUpToItsLastDot) {

@@ -126,6 +126,41 @@ TEST(WriteBehind, WritesReservedRoomInOrder) {
   }
 }
 
+// Lines of every length around the 64-byte copies, with readable bytes after each that must
+// not reach the copy.
+TEST(WriteBehind, WritesSlackLinesWithoutTheirSlack) {
+  for (const std::size_t block : {1, 5, 4096}) {
+    SCOPED_TRACE("block " + std::to_string(block));
+    const std::string text = Numbered(30000) + std::string(64, '!');
+    std::string out;
+    auto sink = WriterInto(&out, 3);
+    WriteBehind behind(*sink, block, 2);
+    std::string expected;
+    for (std::size_t i = 0, n = 0; i + n + 64 <= text.size(); i += n, n = (n + 1) % 200) {
+      behind.AppendSlackLine(std::string_view(text).substr(i, n));
+      behind.Put('*');
+      expected += text.substr(i, n) + "\r\n*";
+    }
+    behind.Finish();
+    EXPECT_EQ(out, expected);
+  }
+}
+
+// What was appended before an Esc ends the writing early still reaches the sink, in order.
+TEST(WriteBehind, WritesEverythingBeforeAnEsc) {
+  std::string out;
+  auto sink = WriterInto(&out, 3);
+  EXPECT_THROW(WriteBehindWith(*sink,
+                               [](WriteBehind& behind) {
+                                 for (int i = 0; i < 100000; ++i) behind.Append("abcd");
+                                 throw EscTrap{};
+                               }),
+               EscTrap);
+  sink->Close();
+  EXPECT_EQ(out.size(), 400000u);
+  EXPECT_EQ(out.substr(0, 8), "abcdabcd");
+}
+
 TEST(WriteBehind, RaisesAWriteFailureInTheWriter) {
   std::string out;
   ByteWriter sink(std::make_unique<FullAfter>(&out, 1000), 10);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,52 @@ TEST(PrinterCodes, CountsLinesAtEveryCarriageReturn) {
                                              [&](std::int64_t n) { shown.push_back(n); });
   EXPECT_EQ(shown, (std::vector<std::int64_t>{2, 3, 4}));
   EXPECT_EQ(lines, 4);
+}
+
+// The vector filter (where the processor has it) against the plain code, for every option set
+// and vectors, reads and code runs of every length: the same copy and the same line counts.
+TEST(PrinterCodes, VectorFilterAgreesWithThePlainCode) {
+  std::mt19937 random(4);
+  const std::string codes = std::string("\0\t\n\r\x0c\x1a\x8d\x89\x1f ax\xe4", 13);
+  auto run = [](const std::string& input, const PrinterCodesOptions& o,
+                std::vector<std::int64_t>& shown) {
+    std::string out;
+    auto source = ReaderOver(input, o.chunkSize);
+    auto copy = WriterInto(&out, 5);
+    shown.push_back(
+        RunPrinterCodes(o, *source, *copy, [&](std::int64_t n) { shown.push_back(n); }));
+    copy->Close();
+    return out;
+  };
+  for (int round = 0; round < testing::Rounds(600); ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::string input;
+    const std::size_t length = round % 50 == 0 ? 100000 + random() % 200 : random() % 400;
+    while (input.size() < length) {
+      // Runs of one kind, so that vectors of text only and of codes only come too.
+      input.append(1 + random() % 70, codes[random() % codes.size()]);
+      if (random() % 2 == 0) input.push_back(static_cast<char>(random() % 256));
+    }
+    const unsigned flags = random();
+    PrinterCodesOptions o;
+    o.otherCodes = flags & 1;
+    o.replacement = std::vector<int>{0, 1, 32, 200, kNoChange}[random() % 5];
+    o.tab = flags & 2;
+    o.tabWidth = static_cast<int>(random() % 3);
+    o.eliminateLf = flags & 4;
+    o.eliminateCr = flags & 8;
+    o.eliminateFf = flags & 16;
+    o.eliminateEof = flags & 32;
+    o.eofToCrLf = flags & 64;
+    o.wordStar = flags & 128;
+    o.chunkSize = std::vector<std::size_t>{1, 2, 7, 63, 64, 65, 4096}[random() % 7];
+    std::vector<std::int64_t> vectorLines;
+    const std::string vectorCopy = run(input, o, vectorLines);
+    o.wideVectors = false;
+    std::vector<std::int64_t> plainLines;
+    EXPECT_EQ(vectorCopy, run(input, o, plainLines));
+    EXPECT_EQ(vectorLines, plainLines);
+  }
 }
 
 TEST(PrinterCodes, LetsTheEscTrapThrough) {
