@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "line_tools/line_views.h"
+#include "platform/line_views.h"
 #include "platform/stream_threads.h"
 
 namespace qv {

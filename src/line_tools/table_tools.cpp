@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "line_tools/byte_scan.h"
-#include "line_tools/line_views.h"
+#include "platform/line_views.h"
 #include "platform/stream_threads.h"
 
 namespace qv {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "line_tools/line_edits.h"
-#include "line_tools/line_views.h"
 #include "platform/errors.h"
+#include "platform/line_views.h"
 #include "test_support.h"
 
 namespace qv {
