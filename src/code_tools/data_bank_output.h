@@ -17,6 +17,7 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/streams.h"
 
@@ -129,6 +130,103 @@ class BlockOutput {
   std::mutex mutex_;
   std::condition_variable_any changed_;
   std::string_view pending_;  // the block being written
+  std::exception_ptr failure_;
+  std::jthread writing_;  // last member: stopped and joined first when destroyed
+};
+
+// The copy of one piece of a source converted in a thread of its own, gathered in memory with the
+// calls of BlockOutput. Kept from piece to piece, so that its memory is reused. A cache line of
+// its own, as the pieces of a batch stand side by side while their threads write them.
+class alignas(64) PieceOutput {
+ public:
+  char* Room(std::size_t count) {
+    if (used_ + count + BlockOutput::kSlack > capacity_) Grow(used_ + count + BlockOutput::kSlack);
+    return buffer_.get() + used_;
+  }
+  void EndAt(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
+  void Write(std::string_view bytes) {
+    if (bytes.empty()) return;  // an empty view may hold no pointer at all
+    char* out = Room(bytes.size());
+    std::memcpy(out, bytes.data(), bytes.size());
+    EndAt(out + bytes.size());
+  }
+  void Blanks(std::size_t count) {
+    char* out = Room(count);
+    std::memset(out, ' ', count);
+    EndAt(out + count);
+  }
+  void Flush() {}
+  void Clear() { used_ = 0; }
+  std::string_view Bytes() const { return std::string_view(buffer_.get(), used_); }
+
+ private:
+  void Grow(std::size_t least) {
+    const std::size_t capacity = std::max(least, 2 * capacity_);
+    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+    if (used_ > 0) std::memcpy(buffer.get(), buffer_.get(), used_);
+    buffer_ = std::move(buffer);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
+};
+
+// Batches of pieces written in order by a thread of its own while the next batch is converted.
+// A failure there is raised by the next Hand() or Finish().
+class PieceWriter {
+ public:
+  explicit PieceWriter(ByteWriter& sink) : sink_(sink) {}
+  PieceWriter(const PieceWriter&) = delete;
+  PieceWriter& operator=(const PieceWriter&) = delete;
+  // Waits for the batch being written (a failure goes unreported on this path).
+  ~PieceWriter() = default;
+
+  // Hands batch on, once the batch before it is written; batch then holds that batch's pieces,
+  // cleared, for reuse.
+  void Hand(std::vector<PieceOutput>& batch) {
+    Wait();
+    std::swap(batch, batch_);
+    for (PieceOutput& piece : batch) piece.Clear();
+    if (!writing_.joinable())
+      writing_ = std::jthread([this](std::stop_token stop) { Write(stop); });
+    const std::lock_guard<std::mutex> lock(mutex_);
+    busy_ = true;
+    changed_.notify_all();
+  }
+  // Until everything handed on is written.
+  void Finish() { Wait(); }
+
+ private:
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+  }
+  // The writing thread.
+  void Write(const std::stop_token& stop) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, stop, [this] { return busy_; });
+      if (!busy_) return;
+      lock.unlock();
+      try {
+        for (const PieceOutput& piece : batch_) sink_.Write(piece.Bytes());
+      } catch (...) {
+        failure_ = std::current_exception();
+      }
+      lock.lock();
+      busy_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  ByteWriter& sink_;
+  std::vector<PieceOutput> batch_;  // the batch being written
+  std::mutex mutex_;
+  std::condition_variable_any changed_;
+  bool busy_ = false;
   std::exception_ptr failure_;
   std::jthread writing_;  // last member: stopped and joined first when destroyed
 };

@@ -13,6 +13,8 @@
 
 #include "code_tools/data_bank_output.h"
 #include "platform/errors.h"
+#include "platform/parallel_for.h"
+#include "platform/processors.h"
 
 namespace qv {
 namespace {
@@ -21,6 +23,8 @@ constexpr std::size_t kMostFieldText = 32767;
 constexpr int kErrOutOfStringSpace = 14;
 constexpr char kEndOfFile = 26;
 constexpr char kQuote = '"';
+// The threads of a pass at most: beyond them the writing of the copy sets the pace.
+constexpr unsigned kMostThreads = 8;
 
 bool IsNumberSign(char c) {
   return (c >= '0' && c <= '9') || c == ',' || c == '-' || c == '+' || c == '.' || c == '\'';
@@ -126,6 +130,11 @@ class RecordCodes {
   bool cleaning_;
 };
 
+constexpr std::size_t kMaskSpan = 64;    // bytes a RecordMasks covers
+constexpr std::size_t kRecordWords = 4;  // the longest record taken whole, in masks
+// Bytes readable behind the source's bytes in view: the masks of a record taken whole.
+constexpr std::size_t kPieceSlack = kMaskSpan * kRecordWords;
+
 // For every bit, whether an odd number of bits stand at or before it.
 std::uint64_t PrefixParity(std::uint64_t bits) {
   bits ^= bits << 1;
@@ -198,10 +207,16 @@ class FieldText {
 // never both stand at the front, so the window decides byte after byte in order of the source:
 // the record delimiter where it stands, else the field delimiter out of quotes, else the byte
 // leaves. TakeInOrder() runs that loop straight over the block, the common case.
+//
+// The reader starts at the start of the source or of a record: `start` holds the bytes read so
+// far and source the rest, or, with source null, `start` is all there is (a piece of the source
+// readable kPieceSlack bytes behind its end). lines: the LF bytes before `start`.
+template <class Output>
 class DelimitedReader {
  public:
-  DelimitedReader(DelimitedPass pass, DelimitedOptions& o, ByteReader& source, ByteWriter& sink,
-                  const LineProgress& progress, std::size_t blockSize)
+  DelimitedReader(DelimitedPass pass, DelimitedOptions& o, std::string_view start,
+                  ByteReader* source, Output& sink, const LineProgress& progress,
+                  std::size_t blockSize, std::int64_t lines)
       : pass_(pass),
         o_(o),
         source_(source),
@@ -216,7 +231,16 @@ class DelimitedReader {
         block_(std::max<std::size_t>(blockSize, 1)),
         wholeRecords_(CanTakeWholeRecords(o)),
         recordCodes_(field_[0], record_.empty() ? kEndOfFile : record_[0], o.cleaning),
-        buffer_(block_ + widest_ + kMaskSpan * kRecordWords) {
+        lines_(lines) {
+    if (source_ == nullptr) {
+      data_ = start.data();
+      sourceEnded_ = true;
+    } else {
+      buffer_.resize(std::max(block_, start.size()) + widest_ + kPieceSlack);
+      if (!start.empty()) std::memcpy(buffer_.data(), start.data(), start.size());
+      data_ = buffer_.data();
+    }
+    end_ = start.size();
     // Index n + 1 stands for the absent field behind the last one.
     fields_.assign(o.fields.begin(), o.fields.end());
     fields_.resize(static_cast<std::size_t>(n_) + 2);
@@ -254,9 +278,7 @@ class DelimitedReader {
 
  private:
   static constexpr std::size_t kNever = ~std::size_t{0};
-  static constexpr std::size_t kMaskSpan = 64;    // bytes a RecordMasks covers
-  static constexpr std::size_t kRecordWords = 4;  // the longest record taken whole, in masks
-  static constexpr int kMostFieldEnds = 64;       // in a record taken whole
+  static constexpr int kMostFieldEnds = 64;  // in a record taken whole
 
   // Whether records can be taken whole: quotes, field delimiters and record ends told apart.
   static bool CanTakeWholeRecords(const DelimitedOptions& o) {
@@ -293,7 +315,7 @@ class DelimitedReader {
     std::memmove(buffer_.data(), buffer_.data() + front_, left);
     front_ = 0;
     end_ = left;
-    const std::size_t got = source_.Read(buffer_.data() + left, block_);
+    const std::size_t got = source_->Read(buffer_.data() + left, block_);
     end_ += got;
     sourceEnded_ = got == 0;
   }
@@ -310,7 +332,7 @@ class DelimitedReader {
   // The end of the next run of bytes that are not special, from `from` up to limit.
   std::size_t RunEnd(std::size_t from, std::size_t limit) const {
     const std::array<bool, 256>& special = special_[inQuotes_ ? 1 : 0];
-    const auto* data = reinterpret_cast<const unsigned char*>(buffer_.data());
+    const auto* data = reinterpret_cast<const unsigned char*>(data_);
     std::size_t stop = from;
     while (stop + 4 <= limit && !(special[data[stop]] | special[data[stop + 1]] |
                                   special[data[stop + 2]] | special[data[stop + 3]])) {
@@ -329,11 +351,11 @@ class DelimitedReader {
     for (;;) {
       const std::size_t stop = RunEnd(front_, limit);
       if (stop > front_) {
-        if (k_ <= n_) AppendToField(buffer_.data() + front_, stop - front_);
+        if (k_ <= n_) AppendToField(data_ + front_, stop - front_);
         front_ = stop;
         held_ = widest_;
       }
-      if (stop == limit || !quoteLeaves_ || buffer_[stop] != kQuote) return;
+      if (stop == limit || !quoteLeaves_ || data_[stop] != kQuote) return;
       if (k_ <= n_) {
         inQuotes_ = !inQuotes_;
         presumed_ = false;
@@ -357,11 +379,11 @@ class DelimitedReader {
       }
       const std::size_t stop = RunEnd(front_, limit);
       if (stop > front_) {
-        if (k_ <= n_) AppendToField(buffer_.data() + front_, stop - front_);
+        if (k_ <= n_) AppendToField(data_ + front_, stop - front_);
         front_ = stop;
         if (stop == limit) return;
       }
-      const char c = buffer_[front_];
+      const char c = data_[front_];
       if (recordCode && c == recordStart && FrontIs(record_)) {
         front_ += record_.size();
         CountLines(recordLineEnds_);
@@ -385,7 +407,7 @@ class DelimitedReader {
   // delimiters before its end, within kRecordWords words of 64 bytes: then every quote in it
   // switches, and the field delimiters that count are those after an even number of quotes.
   bool TakeRecord(std::size_t limit) {
-    const char* at = buffer_.data() + front_;
+    const char* at = data_ + front_;
     std::array<std::uint64_t, kRecordWords + 1> quotes{};  // one more word of none
     std::array<std::uint64_t, kRecordWords> fields;
     std::size_t size = kNever;
@@ -438,7 +460,7 @@ class DelimitedReader {
   // The bytes from..to (offsets from the front) to the field text, its quotes left out.
   void TakeWithoutQuotes(std::size_t from, std::size_t to,
                          const std::array<std::uint64_t, kRecordWords + 1>& quotes) {
-    const char* at = buffer_.data() + front_;
+    const char* at = data_ + front_;
     const std::size_t size = to - from;
     if (size == 0) return;
     // The usual fields: no quote, or one at either end.
@@ -480,14 +502,14 @@ class DelimitedReader {
   bool DelimiterAt(std::size_t at, const std::string& delimiter) const {
     if (end_ - at < delimiter.size()) return false;
     for (std::size_t i = 0; i < delimiter.size(); ++i) {
-      if (buffer_[at + i] != delimiter[i]) return false;
+      if (data_[at + i] != delimiter[i]) return false;
     }
     return true;
   }
 
   bool FrontIs(const std::string& delimiter) const {
     if (end_ - front_ < delimiter.size()) return false;
-    const char* at = buffer_.data() + front_;
+    const char* at = data_ + front_;
     for (const char c : delimiter) {
       if (*at++ != c) return false;
     }
@@ -520,7 +542,7 @@ class DelimitedReader {
       EndField();
     } else {
       held_ = most - 1;
-      const char c = buffer_[front_++];
+      const char c = data_[front_++];
       if (c == kEndOfFile) {
         EndData(most - 1);
       } else {
@@ -532,8 +554,7 @@ class DelimitedReader {
   // A code 26 left the window, which still held `behind` bytes read after it.
   void EndData(std::size_t behind) {
     endOfData_ = true;
-    CountLines(static_cast<std::size_t>(
-        std::count(buffer_.data() + front_, buffer_.data() + front_ + behind, '\n')));
+    CountLines(static_cast<std::size_t>(std::count(data_ + front_, data_ + front_ + behind, '\n')));
     EndRecord();
   }
 
@@ -550,7 +571,7 @@ class DelimitedReader {
     } else if (quotes_ && c == kQuote) {
       inQuotes_ = !inQuotes_;
     } else {
-      text_.Append(buffer_.data() + front_ - 1, 1);
+      text_.Append(data_ + front_ - 1, 1);
     }
   }
 
@@ -668,8 +689,8 @@ class DelimitedReader {
 
   DelimitedPass pass_;
   DelimitedOptions& o_;
-  ByteReader& source_;
-  BlockOutput sink_;
+  ByteReader* source_;
+  Output& sink_;
   const LineProgress& progress_;
   int n_;
   const std::string& field_;
@@ -687,7 +708,8 @@ class DelimitedReader {
   std::size_t block_;
   bool wholeRecords_;
   RecordCodes recordCodes_;
-  std::vector<char> buffer_;
+  std::vector<char> buffer_;    // the block buffer, when reading from the source
+  const char* data_ = nullptr;  // the bytes in view
   std::size_t front_ = 0;
   std::size_t held_ = 0;  // bytes behind the front read when it became the front
   std::size_t end_ = 0;
@@ -697,7 +719,186 @@ class DelimitedReader {
   bool inQuotes_ = false;
   bool presumed_ = false;
   bool endOfData_ = false;
+  std::int64_t lines_;
+};
+
+// Whether every record delimiter before the first code 26 ends a record, whatever comes before
+// it: the window decides in the order of the source, testing the record delimiter first, and a
+// record delimiter that cannot overlap itself is never passed over by another one. Each record
+// then starts as the source does, so that the source can be cut at record delimiters.
+bool EndsRecordsWhereItStands(const DelimitedOptions& o) {
+  const std::string& f = o.oldFieldDelimiter;
+  const std::string& r = o.oldRecordDelimiter;
+  if (f.size() != 1 || r.empty() || r[0] == f[0]) return false;
+  for (std::size_t shift = 1; shift < r.size(); ++shift) {
+    if (r.compare(shift, std::string::npos, r, 0, r.size() - shift) == 0) return false;
+  }
+  return true;
+}
+
+// The pass on threads: the source is read in batches, each cut into pieces at record delimiters
+// that are converted at once, each by a reader of its own, while the next batch is read, and
+// written in order while the next batch is converted. From the piece that holds the first code
+// 26 on, or for the bytes after the last record delimiter, one reader goes on from the last
+// record start as ever. Progress is reported once a piece, with the lines up to its end.
+class DelimitedPieces {
+ public:
+  DelimitedPieces(DelimitedPass pass, DelimitedOptions& o, ByteReader& source, ByteWriter& sink,
+                  const LineProgress& progress, std::size_t blockSize, unsigned threads)
+      : pass_(pass),
+        o_(o),
+        source_(source),
+        sink_(sink),
+        progress_(progress),
+        block_(std::max<std::size_t>(blockSize, 1)),
+        threads_(threads),
+        piece_(std::max<std::size_t>(block_ / kPiecesPerBlock, 1)),
+        batch_(block_ * threads),
+        mostCarried_(std::max(4 * batch_, kDefaultBufferSize)),
+        writer_(sink) {}
+
+  std::int64_t Run() {
+    ReadInto(batches_[0]);
+    for (int now = 0;; now ^= 1) {
+      Batch& batch = batches_[now];
+      const std::string_view text(batch.bytes.data(), batch.have);
+      const std::size_t done = CutPieces(text);
+      if (pieces_.empty()) {
+        if (batch.ended || batch.have > mostCarried_) return RunRest(text, {});
+        ReadInto(batch);
+        now ^= 1;  // the same batch again
+        continue;
+      }
+      Batch& next = batches_[now ^ 1];
+      next.Keep(text.substr(done));
+      const std::size_t taken = ConvertPieces(text, batch.ended ? nullptr : &next);
+      if (taken < pieces_.size()) {
+        const std::size_t from = pieces_[taken].first;
+        return RunRest(text.substr(from, done - from),
+                       std::string_view(next.bytes.data(), next.have));
+      }
+      if (batch.ended) return RunRest(text.substr(done), {});
+    }
+  }
+
+ private:
+  // Pieces a block is cut into: more pieces than threads keep them all busy on a loaded machine.
+  static constexpr std::size_t kPiecesPerBlock = 4;
+
+  struct Batch {
+    std::vector<char> bytes;  // readable kPieceSlack bytes behind have
+    std::size_t have = 0;
+    bool ended = false;  // the source's end is read
+    // Holds only kept, the bytes carried over from the batch before.
+    void Keep(std::string_view kept) {
+      if (bytes.size() < kept.size() + kPieceSlack) bytes.resize(kept.size() + kPieceSlack);
+      if (!kept.empty()) std::memmove(bytes.data(), kept.data(), kept.size());
+      have = kept.size();
+    }
+  };
+
+  // The next bytes of the source behind what batch holds.
+  void ReadInto(Batch& batch) {
+    if (batch.bytes.size() < batch.have + batch_ + kPieceSlack) {
+      batch.bytes.resize(batch.have + batch_ + kPieceSlack);
+    }
+    const std::size_t got = source_.Read(batch.bytes.data() + batch.have, batch_);
+    batch.have += got;
+    batch.ended = got < batch_;
+  }
+
+  // Pieces of about piece_ bytes, each ending with a record delimiter; returns where the last
+  // one ends.
+  std::size_t CutPieces(std::string_view text) {
+    const std::string& record = o_.oldRecordDelimiter;
+    pieces_.clear();
+    std::size_t start = 0;
+    for (std::size_t from = piece_ - 1; from < text.size(); from = start + piece_ - 1) {
+      const std::size_t at = text.find(record, from);
+      if (at == std::string_view::npos) break;
+      pieces_.push_back({start, at + record.size()});
+      start = at + record.size();
+    }
+    return start;
+  }
+
+  // Converts the pieces (and reads behind what next holds, unless null) on the threads; reports,
+  // measures and hands on those before the first piece with a code 26, and returns their count.
+  std::size_t ConvertPieces(std::string_view text, Batch* next) {
+    const std::size_t count = pieces_.size();
+    const std::size_t first = next != nullptr ? 1 : 0;  // the reading, taken first
+    outputs_.resize(count);
+    linesIn_.assign(count, 0);
+    lengths_.resize(count);
+    std::vector<char> holdsEnd(count, 0);
+    ParallelFor(first + count, threads_, [&](std::size_t task) {
+      if (task < first) {
+        ReadInto(*next);
+        return;
+      }
+      const std::size_t i = task - first;
+      const std::string_view piece =
+          text.substr(pieces_[i].first, pieces_[i].second - pieces_[i].first);
+      if (piece.find(kEndOfFile) != std::string_view::npos) {
+        holdsEnd[i] = 1;
+        return;
+      }
+      DelimitedOptions own = o_;  // the lengths measured in this piece
+      linesIn_[i] = DelimitedReader<PieceOutput>(pass_, own, piece, nullptr, outputs_[i],
+                                                 noProgress_, block_, 0)
+                        .Run();
+      lengths_[i].clear();
+      for (const RecordField& field : own.fields) lengths_[i].push_back(field.length);
+    });
+    const auto taken =
+        static_cast<std::size_t>(std::find(holdsEnd.begin(), holdsEnd.end(), 1) - holdsEnd.begin());
+    for (std::size_t i = 0; i < taken; ++i) {
+      for (std::size_t k = 0; k < o_.fields.size(); ++k) {
+        o_.fields[k].length = std::max(o_.fields[k].length, lengths_[i][k]);
+      }
+      if (linesIn_[i] == 0) continue;
+      lines_ += linesIn_[i];
+      if (progress_) progress_(lines_);
+    }
+    if (pass_ == DelimitedPass::kHandle) {
+      outputs_.resize(taken);
+      writer_.Hand(outputs_);
+    }
+    return taken;
+  }
+
+  // The rest of the pass from a record's start: the bytes read, then what is left in the source.
+  std::int64_t RunRest(std::string_view read, std::string_view readAfter) {
+    writer_.Finish();
+    std::string joined;
+    if (!readAfter.empty()) {
+      joined.assign(read);
+      joined.append(readAfter);
+      read = joined;
+    }
+    BlockOutput out(sink_);
+    return DelimitedReader<BlockOutput>(pass_, o_, read, &source_, out, progress_, block_, lines_)
+        .Run();
+  }
+
+  DelimitedPass pass_;
+  DelimitedOptions& o_;
+  ByteReader& source_;
+  ByteWriter& sink_;
+  const LineProgress& progress_;
+  const LineProgress noProgress_;
+  std::size_t block_;
+  unsigned threads_;
+  std::size_t piece_;
+  std::size_t batch_;
+  std::size_t mostCarried_;  // bytes without a record delimiter kept before one reader goes on
+  std::array<Batch, 2> batches_;
+  std::vector<std::pair<std::size_t, std::size_t>> pieces_;  // from, to in the batch
+  std::vector<PieceOutput> outputs_;
+  std::vector<std::int64_t> linesIn_;
+  std::vector<std::vector<int>> lengths_;
   std::int64_t lines_ = 0;
+  PieceWriter writer_;  // last member: waits for its thread first when destroyed
 };
 
 }  // namespace
@@ -727,9 +928,15 @@ void PrepareCalculation(DelimitedOptions& options) {
 }
 
 std::int64_t RunDelimitedPass(DelimitedPass pass, DelimitedOptions& options, ByteReader& source,
-                              ByteWriter& sink, const LineProgress& progress,
-                              std::size_t blockSize) {
-  return DelimitedReader(pass, options, source, sink, progress, blockSize).Run();
+                              ByteWriter& sink, const LineProgress& progress, std::size_t blockSize,
+                              unsigned threads) {
+  if (threads == 0) threads = std::min(UsableProcessors(), kMostThreads);
+  if (threads > 1 && EndsRecordsWhereItStands(options)) {
+    return DelimitedPieces(pass, options, source, sink, progress, blockSize, threads).Run();
+  }
+  BlockOutput out(sink);
+  return DelimitedReader<BlockOutput>(pass, options, {}, &source, out, progress, blockSize, 0)
+      .Run();
 }
 
 }  // namespace qv
