@@ -450,7 +450,7 @@ namespace {
 TEST(DelimitedRecords, PiecesInThreadsAgreeWithTheByteWindow) {
   std::mt19937 random(26);
   const std::string fieldCodes = ",;\"\n";
-  const std::vector<std::string> recordDelimiters = {"\r\n", "\n", "|", "ab", "\r\n\x1a"};
+  const std::vector<std::string> recordDelimiters = {"\r\n", "\n", "|", "ab", "aba", "\r\n\x1a"};
   const std::string rare = std::string("\"\r\n\x1a\t\x01\xff;|ab", 12);
   for (int round = 0; round < testing::Rounds(400); ++round) {
     DelimitedOptions o = Comma({});
