@@ -13,8 +13,6 @@
 
 #include "code_tools/data_bank_output.h"
 #include "platform/errors.h"
-#include "platform/parallel_for.h"
-#include "platform/processors.h"
 
 namespace qv {
 namespace {
@@ -23,8 +21,6 @@ constexpr std::size_t kMostFieldText = 32767;
 constexpr int kErrOutOfStringSpace = 14;
 constexpr char kEndOfFile = 26;
 constexpr char kQuote = '"';
-// The threads of a pass at most: beyond them the writing of the copy sets the pace.
-constexpr unsigned kMostThreads = 8;
 
 bool IsNumberSign(char c) {
   return (c >= '0' && c <= '9') || c == ',' || c == '-' || c == '+' || c == '.' || c == '\'';
@@ -134,6 +130,7 @@ constexpr std::size_t kMaskSpan = 64;    // bytes a RecordMasks covers
 constexpr std::size_t kRecordWords = 4;  // the longest record taken whole, in masks
 // Bytes readable behind the source's bytes in view: the masks of a record taken whole.
 constexpr std::size_t kPieceSlack = kMaskSpan * kRecordWords;
+static_assert(kPieceSlack <= PiecePipeline::kSlack);
 
 // For every bit, whether an odd number of bits stand at or before it.
 std::uint64_t PrefixParity(std::uint64_t bits) {
@@ -736,11 +733,10 @@ bool EndsRecordsWhereItStands(const DelimitedOptions& o) {
   return true;
 }
 
-// The pass on threads: the source is read in batches, each cut into pieces at record delimiters
-// that are converted at once, each by a reader of its own, while the next batch is read, and
-// written in order while the next batch is converted. From the piece that holds the first code
-// 26 on, or for the bytes after the last record delimiter, one reader goes on from the last
-// record start as ever. Progress is reported once a piece, with the lines up to its end.
+// The pass on threads, in pieces cut at record delimiters, each converted by a reader of its own.
+// From the piece that holds the first code 26 on, or for the bytes after the last record
+// delimiter, one reader goes on from the last record start as ever. Progress is reported once a
+// piece, with the lines up to its end.
 class DelimitedPieces {
  public:
   DelimitedPieces(DelimitedPass pass, DelimitedOptions& o, ByteReader& source, ByteWriter& sink,
@@ -751,134 +747,65 @@ class DelimitedPieces {
         sink_(sink),
         progress_(progress),
         block_(std::max<std::size_t>(blockSize, 1)),
-        threads_(threads),
         piece_(std::max<std::size_t>(block_ / kPiecesPerBlock, 1)),
-        batch_(block_ * threads),
-        mostCarried_(std::max(4 * batch_, kDefaultBufferSize)),
-        writer_(sink) {}
+        pipeline_(source, sink, block_ * threads, threads) {}
 
   std::int64_t Run() {
-    ReadInto(batches_[0]);
-    for (int now = 0;; now ^= 1) {
-      Batch& batch = batches_[now];
-      const std::string_view text(batch.bytes.data(), batch.have);
-      const std::size_t done = CutPieces(text);
-      if (pieces_.empty()) {
-        if (batch.ended || batch.have > mostCarried_) return RunRest(text, {});
-        ReadInto(batch);
-        now ^= 1;  // the same batch again
-        continue;
-      }
-      Batch& next = batches_[now ^ 1];
-      next.Keep(text.substr(done));
-      const std::size_t taken = ConvertPieces(text, batch.ended ? nullptr : &next);
-      if (taken < pieces_.size()) {
-        const std::size_t from = pieces_[taken].first;
-        return RunRest(text.substr(from, done - from),
-                       std::string_view(next.bytes.data(), next.have));
-      }
-      if (batch.ended) return RunRest(text.substr(done), {});
-    }
+    const std::string_view rest = pipeline_.Run(
+        [this](std::string_view text, std::vector<std::pair<std::size_t, std::size_t>>& pieces) {
+          return CutPieces(text, pieces);
+        },
+        [this](std::size_t i, std::string_view piece, PieceOutput& out) {
+          return Convert(i, piece, out);
+        },
+        [this](std::size_t i) { Take(i); });
+    BlockOutput out(sink_);
+    return DelimitedReader<BlockOutput>(pass_, o_, rest, &source_, out, progress_, block_, lines_)
+        .Run();
   }
 
  private:
   // Pieces a block is cut into: more pieces than threads keep them all busy on a loaded machine.
   static constexpr std::size_t kPiecesPerBlock = 4;
 
-  struct Batch {
-    std::vector<char> bytes;  // readable kPieceSlack bytes behind have
-    std::size_t have = 0;
-    bool ended = false;  // the source's end is read
-    // Holds only kept, the bytes carried over from the batch before.
-    void Keep(std::string_view kept) {
-      if (bytes.size() < kept.size() + kPieceSlack) bytes.resize(kept.size() + kPieceSlack);
-      if (!kept.empty()) std::memmove(bytes.data(), kept.data(), kept.size());
-      have = kept.size();
-    }
+  // What a piece converted gave.
+  struct PieceResult {
+    std::int64_t lines = 0;
+    std::vector<int> lengths;
   };
 
-  // The next bytes of the source behind what batch holds.
-  void ReadInto(Batch& batch) {
-    if (batch.bytes.size() < batch.have + batch_ + kPieceSlack) {
-      batch.bytes.resize(batch.have + batch_ + kPieceSlack);
-    }
-    const std::size_t got = source_.Read(batch.bytes.data() + batch.have, batch_);
-    batch.have += got;
-    batch.ended = got < batch_;
-  }
-
-  // Pieces of about piece_ bytes, each ending with a record delimiter; returns where the last
-  // one ends.
-  std::size_t CutPieces(std::string_view text) {
+  // Pieces of about piece_ bytes, each ending with a record delimiter.
+  std::size_t CutPieces(std::string_view text,
+                        std::vector<std::pair<std::size_t, std::size_t>>& pieces) {
     const std::string& record = o_.oldRecordDelimiter;
-    pieces_.clear();
     std::size_t start = 0;
     for (std::size_t from = piece_ - 1; from < text.size(); from = start + piece_ - 1) {
       const std::size_t at = text.find(record, from);
       if (at == std::string_view::npos) break;
-      pieces_.push_back({start, at + record.size()});
+      pieces.push_back({start, at + record.size()});
       start = at + record.size();
     }
+    results_.resize(pieces.size());
     return start;
   }
 
-  // Converts the pieces (and reads behind what next holds, unless null) on the threads; reports,
-  // measures and hands on those before the first piece with a code 26, and returns their count.
-  std::size_t ConvertPieces(std::string_view text, Batch* next) {
-    const std::size_t count = pieces_.size();
-    const std::size_t first = next != nullptr ? 1 : 0;  // the reading, taken first
-    outputs_.resize(count);
-    linesIn_.assign(count, 0);
-    lengths_.resize(count);
-    std::vector<char> holdsEnd(count, 0);
-    ParallelFor(first + count, threads_, [&](std::size_t task) {
-      if (task < first) {
-        ReadInto(*next);
-        return;
-      }
-      const std::size_t i = task - first;
-      const std::string_view piece =
-          text.substr(pieces_[i].first, pieces_[i].second - pieces_[i].first);
-      if (piece.find(kEndOfFile) != std::string_view::npos) {
-        holdsEnd[i] = 1;
-        return;
-      }
-      DelimitedOptions own = o_;  // the lengths measured in this piece
-      linesIn_[i] = DelimitedReader<PieceOutput>(pass_, own, piece, nullptr, outputs_[i],
-                                                 noProgress_, block_, 0)
-                        .Run();
-      lengths_[i].clear();
-      for (const RecordField& field : own.fields) lengths_[i].push_back(field.length);
-    });
-    const auto taken =
-        static_cast<std::size_t>(std::find(holdsEnd.begin(), holdsEnd.end(), 1) - holdsEnd.begin());
-    for (std::size_t i = 0; i < taken; ++i) {
-      for (std::size_t k = 0; k < o_.fields.size(); ++k) {
-        o_.fields[k].length = std::max(o_.fields[k].length, lengths_[i][k]);
-      }
-      if (linesIn_[i] == 0) continue;
-      lines_ += linesIn_[i];
-      if (progress_) progress_(lines_);
-    }
-    if (pass_ == DelimitedPass::kHandle) {
-      outputs_.resize(taken);
-      writer_.Hand(outputs_);
-    }
-    return taken;
+  bool Convert(std::size_t i, std::string_view piece, PieceOutput& out) {
+    if (piece.find(kEndOfFile) != std::string_view::npos) return false;
+    DelimitedOptions own = o_;  // the lengths measured in this piece
+    results_[i].lines =
+        DelimitedReader<PieceOutput>(pass_, own, piece, nullptr, out, noProgress_, block_, 0).Run();
+    results_[i].lengths.clear();
+    for (const RecordField& field : own.fields) results_[i].lengths.push_back(field.length);
+    return true;
   }
 
-  // The rest of the pass from a record's start: the bytes read, then what is left in the source.
-  std::int64_t RunRest(std::string_view read, std::string_view readAfter) {
-    writer_.Finish();
-    std::string joined;
-    if (!readAfter.empty()) {
-      joined.assign(read);
-      joined.append(readAfter);
-      read = joined;
+  void Take(std::size_t i) {
+    for (std::size_t k = 0; k < o_.fields.size(); ++k) {
+      o_.fields[k].length = std::max(o_.fields[k].length, results_[i].lengths[k]);
     }
-    BlockOutput out(sink_);
-    return DelimitedReader<BlockOutput>(pass_, o_, read, &source_, out, progress_, block_, lines_)
-        .Run();
+    if (results_[i].lines == 0) return;
+    lines_ += results_[i].lines;
+    if (progress_) progress_(lines_);
   }
 
   DelimitedPass pass_;
@@ -888,17 +815,10 @@ class DelimitedPieces {
   const LineProgress& progress_;
   const LineProgress noProgress_;
   std::size_t block_;
-  unsigned threads_;
   std::size_t piece_;
-  std::size_t batch_;
-  std::size_t mostCarried_;  // bytes without a record delimiter kept before one reader goes on
-  std::array<Batch, 2> batches_;
-  std::vector<std::pair<std::size_t, std::size_t>> pieces_;  // from, to in the batch
-  std::vector<PieceOutput> outputs_;
-  std::vector<std::int64_t> linesIn_;
-  std::vector<std::vector<int>> lengths_;
+  std::vector<PieceResult> results_;  // by piece of the batch
   std::int64_t lines_ = 0;
-  PieceWriter writer_;  // last member: waits for its thread first when destroyed
+  PiecePipeline pipeline_;  // last member: waits for its threads first when destroyed
 };
 
 }  // namespace
@@ -930,7 +850,7 @@ void PrepareCalculation(DelimitedOptions& options) {
 std::int64_t RunDelimitedPass(DelimitedPass pass, DelimitedOptions& options, ByteReader& source,
                               ByteWriter& sink, const LineProgress& progress, std::size_t blockSize,
                               unsigned threads) {
-  if (threads == 0) threads = std::min(UsableProcessors(), kMostThreads);
+  threads = PieceThreads(threads);
   if (threads > 1 && EndsRecordsWhereItStands(options)) {
     return DelimitedPieces(pass, options, source, sink, progress, blockSize, threads).Run();
   }
