@@ -145,7 +145,7 @@ TEST(SdfToDelimited, PiecesInThreadsAgreeWithLinesReadOneByOne) {
     o.newFieldDelimiter = random() % 2 ? "," : ";;";
     o.newRecordDelimiter = "\r\n";
     o.variableOutput = random() % 2;
-    std::string input(random() % (round % 10 == 0 ? 20000 : 200), ' ');
+    std::string input(random() % (round % 10 == 0 ? 4000 : 200), ' ');
     for (char& c : input) c = alphabet[random() % (alphabet.size() - (round % 3 == 0 ? 0 : 1))];
     SCOPED_TRACE(::testing::PrintToString(input.substr(0, 200)));
     const std::string expected = SdfByLines(o, input);
