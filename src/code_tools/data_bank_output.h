@@ -282,17 +282,28 @@ class PiecePipeline {
       const std::size_t first = batch.ended ? 0 : 1;  // the reading, taken first
       outputs_.resize(count);
       converted_.assign(count, 0);
+      failures_.assign(first + count, nullptr);
+      // A failure counts only where the conversion in order would meet it: not in the pieces
+      // behind one left.
       ParallelFor(first + count, threads_, [&](std::size_t task) {
-        if (task < first) {
-          ReadInto(next);
-          return;
+        try {
+          if (task < first) {
+            ReadInto(next);
+            return;
+          }
+          const std::size_t i = task - first;
+          const auto [from, to] = pieces_[i];
+          converted_[i] = convert(i, text.substr(from, to - from), outputs_[i]) ? 1 : 0;
+        } catch (...) {
+          failures_[task] = std::current_exception();
         }
-        const std::size_t i = task - first;
-        const auto [from, to] = pieces_[i];
-        converted_[i] = convert(i, text.substr(from, to - from), outputs_[i]) ? 1 : 0;
       });
-      const auto converted = static_cast<std::size_t>(
-          std::find(converted_.begin(), converted_.end(), 0) - converted_.begin());
+      std::size_t converted = 0;
+      while (converted < count && converted_[converted] != 0) ++converted;
+      if (converted < count && failures_[first + converted]) {
+        std::rethrow_exception(failures_[first + converted]);
+      }
+      if (first == 1 && failures_[0]) std::rethrow_exception(failures_[0]);
       for (std::size_t i = 0; i < converted; ++i) taken(i);
       outputs_.resize(converted);
       writer_.Hand(outputs_);
@@ -343,6 +354,7 @@ class PiecePipeline {
   std::vector<std::pair<std::size_t, std::size_t>> pieces_;
   std::vector<PieceOutput> outputs_;
   std::vector<char> converted_;
+  std::vector<std::exception_ptr> failures_;  // by task: the reading, then the pieces
   std::string joined_;
   PieceWriter writer_;  // last member: waits for its thread first when destroyed
 };

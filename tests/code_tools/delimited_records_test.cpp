@@ -196,6 +196,35 @@ TEST(DelimitedRecords, AFieldTextPastStringSpaceIsAnError) {
   }
 }
 
+// In pieces on threads a piece behind the end of data is converted too, but its failure is not
+// one of the pass. Blocks of 64 KiB on 3 threads give pieces of 16 KiB: the first ends with the
+// code 26, the second holds the field text past string space.
+TEST(DelimitedRecords, InPiecesOnlyAFieldTextBeforeTheEndOfDataIsAnError) {
+  constexpr std::size_t kBlock = 1 << 16;
+  const std::string tooLong(40000, 'x');
+  const std::string after = "a\r\n" + std::string(16380, 'y') + "\x1a\r\n" + tooLong + "\r\n";
+  std::string copies[2];
+  for (const unsigned threads : {1U, 3U}) {
+    DelimitedOptions o = Comma({{5, 0}});
+    auto source = ReaderOver(after, kBlock);
+    auto sink = WriterInto(&copies[threads / 3], kBlock);
+    RunDelimitedPass(DelimitedPass::kHandle, o, *source, *sink, nullptr, kBlock, threads);
+    sink->Close();
+  }
+  EXPECT_EQ(copies[1], copies[0]);
+  EXPECT_EQ(copies[1], "a    \r\nyyyyy\r\n");
+  DelimitedOptions o = Comma({{5, 0}});
+  std::string out;
+  auto before = ReaderOver("a\r\n" + tooLong + "\r\n\x1a", kBlock);
+  auto sink = WriterInto(&out, kBlock);
+  try {
+    RunDelimitedPass(DelimitedPass::kHandle, o, *before, *sink, nullptr, kBlock, 3);
+    ADD_FAILURE() << "no error";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.code(), 14);
+  }
+}
+
 }  // namespace
 }  // namespace qv
 
