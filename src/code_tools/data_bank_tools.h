@@ -1,7 +1,8 @@
 // Data-bank conversions on fixed field positions: SDF lines (fields at fixed positions of each
 // text line) to delimited or RANDOM records, SDF fields re-arranged, and RANDOM records (fixed
-// lengths, no delimiters) to delimited ones. Progress is reported per line or record written;
-// the Esc trap and file errors raised there or by the streams pass through.
+// lengths, no delimiters) to delimited ones. Progress is reported per line or record written
+// (per piece of lines converted in threads); the Esc trap and file errors raised there or by the
+// streams pass through.
 #pragma once
 
 #include <cstdint>

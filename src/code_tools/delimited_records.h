@@ -2,7 +2,8 @@
 // records and fields at the old delimiters (a field delimiter between double quotes does not
 // count when it is one code) and writes every field fitted to its length, with the new
 // delimiters. A measuring pass finds the longest value of every field first. Progress is
-// reported per line (LF byte) read; the Esc trap and file errors raised there pass through.
+// reported per line (LF byte) read, or per piece of the source converted in threads; the Esc
+// trap and file errors raised there pass through.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +52,7 @@ void PrepareCalculation(DelimitedOptions& options);
 // blocks of blockSize bytes (small ones in tests, so that delimiters cross block boundaries).
 // Where every record delimiter ends a record (a field delimiter of one code that does not start
 // it, a record delimiter that cannot overlap itself), the source is converted in pieces of
-// about half a block on `threads` threads (0: as many as pay; 1: none), with the same copy and
+// about a quarter block on `threads` threads (0: as many as pay; 1: none), with the same copy and
 // lengths; progress then comes once a piece, with the lines up to its end.
 std::int64_t RunDelimitedPass(DelimitedPass pass, DelimitedOptions& options, ByteReader& source,
                               ByteWriter& sink, const LineProgress& progress,
