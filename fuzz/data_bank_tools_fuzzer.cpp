@@ -1,5 +1,6 @@
 // The conversions on fixed positions take any bytes: SDF lines to delimited records,
-// re-arranged SDF fields and RANDOM records must not depend on the buffer sizes.
+// re-arranged SDF fields and RANDOM records must not depend on the buffer sizes, nor SDF lines
+// converted in pieces on threads on anything but the lines.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,11 +11,11 @@
 namespace {
 
 std::string Convert(int choice, const qv::FixedFieldOptions& o, const std::string& input,
-                    std::size_t buffer) {
+                    std::size_t buffer, unsigned threads) {
   std::string out;
   auto source = qv::ReaderOver(input, buffer);
   auto sink = qv::WriterInto(&out, buffer);
-  if (choice == 0) qv::ConvertSdfToDelimited(o, *source, *sink, nullptr);
+  if (choice == 0) qv::ConvertSdfToDelimited(o, *source, *sink, nullptr, buffer, threads);
   if (choice == 1) qv::RearrangeSdf(o, *source, *sink, nullptr);
   if (choice == 2) qv::ConvertRandomToDelimited(o, *source, *sink, nullptr, buffer);
   sink->Close();
@@ -38,6 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   o.trailingDelimiter = flags & 32;
   const std::size_t buffer = in.Int(1, 8);
   const std::string input = in.Rest();
-  if (Convert(choice, o, input, buffer) != Convert(choice, o, input, 1 << 16)) __builtin_trap();
+  const unsigned threads = 1 + (flags >> 6);
+  if (Convert(choice, o, input, buffer, threads) != Convert(choice, o, input, 1 << 16, 1)) {
+    __builtin_trap();
+  }
   return 0;
 }

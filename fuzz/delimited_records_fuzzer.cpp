@@ -1,5 +1,6 @@
 // Delimited records take any bytes and any delimiters: both passes must run through, and the
-// copy must not depend on where the blocks of the source end.
+// copy must not depend on where the blocks of the source end, nor on the threads converting it
+// in pieces.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,16 +11,16 @@
 namespace {
 
 std::string Convert(qv::DelimitedOptions o, bool measure, const std::string& input,
-                    std::size_t block) {
+                    std::size_t block, unsigned threads) {
   std::string out;
   auto source = qv::ReaderOver(input, block);
   auto sink = qv::WriterInto(&out, block);
   if (measure) {
     qv::PrepareCalculation(o);
-    qv::RunDelimitedPass(qv::DelimitedPass::kCalculate, o, *source, *sink, nullptr, block);
+    qv::RunDelimitedPass(qv::DelimitedPass::kCalculate, o, *source, *sink, nullptr, block, threads);
     source->Seek(0);
   }
-  qv::RunDelimitedPass(qv::DelimitedPass::kHandle, o, *source, *sink, nullptr, block);
+  qv::RunDelimitedPass(qv::DelimitedPass::kHandle, o, *source, *sink, nullptr, block, threads);
   sink->Close();
   return out;
 }
@@ -45,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool measure = flags & 32;
   const std::size_t block = in.Int(1, 8);
   const std::string input = in.Rest();
-  if (Convert(o, measure, input, block) != Convert(o, measure, input, 1 << 16)) {
+  const unsigned threads = 1 + (flags >> 6);
+  if (Convert(o, measure, input, block, threads) != Convert(o, measure, input, 1 << 16, 1)) {
     __builtin_trap();
   }
   return 0;

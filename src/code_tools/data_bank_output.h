@@ -14,10 +14,14 @@
 #include <memory>
 #include <mutex>
 #include <stop_token>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
+#include "platform/parallel_for.h"
+#include "platform/processors.h"
 #include "platform/streams.h"
 
 namespace qv {
@@ -131,6 +135,228 @@ class BlockOutput {
   std::string_view pending_;  // the block being written
   std::exception_ptr failure_;
   std::jthread writing_;  // last member: stopped and joined first when destroyed
+};
+
+// The copy of one piece of a source converted in a thread of its own, gathered in memory with the
+// calls of BlockOutput. Kept from piece to piece, so that its memory is reused. A cache line of
+// its own, as the pieces of a batch stand side by side while their threads write them.
+class alignas(64) PieceOutput {
+ public:
+  char* Room(std::size_t count) {
+    if (used_ + count + BlockOutput::kSlack > capacity_) Grow(used_ + count + BlockOutput::kSlack);
+    return buffer_.get() + used_;
+  }
+  void EndAt(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
+  void Write(std::string_view bytes) {
+    if (bytes.empty()) return;  // an empty view may hold no pointer at all
+    char* out = Room(bytes.size());
+    std::memcpy(out, bytes.data(), bytes.size());
+    EndAt(out + bytes.size());
+  }
+  void Blanks(std::size_t count) {
+    char* out = Room(count);
+    std::memset(out, ' ', count);
+    EndAt(out + count);
+  }
+  void Flush() {}
+  void Clear() { used_ = 0; }
+  std::string_view Bytes() const { return std::string_view(buffer_.get(), used_); }
+
+ private:
+  void Grow(std::size_t least) {
+    const std::size_t capacity = std::max(least, 2 * capacity_);
+    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+    if (used_ > 0) std::memcpy(buffer.get(), buffer_.get(), used_);
+    buffer_ = std::move(buffer);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
+};
+
+// Batches of pieces written in order by a thread of its own while the next batch is converted.
+// A failure there is raised by the next Hand() or Finish().
+class PieceWriter {
+ public:
+  explicit PieceWriter(ByteWriter& sink) : sink_(sink) {}
+  PieceWriter(const PieceWriter&) = delete;
+  PieceWriter& operator=(const PieceWriter&) = delete;
+  // Waits for the batch being written (a failure goes unreported on this path).
+  ~PieceWriter() = default;
+
+  // Hands batch on, once the batch before it is written; batch then holds that batch's pieces,
+  // cleared, for reuse.
+  void Hand(std::vector<PieceOutput>& batch) {
+    Wait();
+    std::swap(batch, batch_);
+    for (PieceOutput& piece : batch) piece.Clear();
+    if (!writing_.joinable())
+      writing_ = std::jthread([this](std::stop_token stop) { Write(stop); });
+    const std::lock_guard<std::mutex> lock(mutex_);
+    busy_ = true;
+    changed_.notify_all();
+  }
+  // Until everything handed on is written.
+  void Finish() { Wait(); }
+
+ private:
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+  }
+  // The writing thread.
+  void Write(const std::stop_token& stop) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, stop, [this] { return busy_; });
+      if (!busy_) return;
+      lock.unlock();
+      try {
+        for (const PieceOutput& piece : batch_) sink_.Write(piece.Bytes());
+      } catch (...) {
+        failure_ = std::current_exception();
+      }
+      lock.lock();
+      busy_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  ByteWriter& sink_;
+  std::vector<PieceOutput> batch_;  // the batch being written
+  std::mutex mutex_;
+  std::condition_variable_any changed_;
+  bool busy_ = false;
+  std::exception_ptr failure_;
+  std::jthread writing_;  // last member: stopped and joined first when destroyed
+};
+
+// The threads of a conversion in pieces: those asked for, or with 0 as many as pay; beyond 8
+// the writing of the copy sets the pace.
+inline unsigned PieceThreads(unsigned asked) {
+  return asked != 0 ? asked : std::min(UsableProcessors(), 8U);
+}
+
+// A source converted in pieces on threads: read in batches of batchSize bytes, each cut into
+// pieces that are converted at once, each into an output of its own, while the next batch is
+// read, and written in order while the next batch is converted. A piece is where the conversion
+// can start afresh (a record or line start), so that the pieces' outputs joined are the copy.
+class PiecePipeline {
+ public:
+  // Bytes readable behind every piece.
+  static constexpr std::size_t kSlack = 256;
+
+  PiecePipeline(ByteReader& source, ByteWriter& sink, std::size_t batchSize, unsigned threads)
+      : source_(source),
+        batch_(std::max<std::size_t>(batchSize, 1)),
+        threads_(threads),
+        mostCarried_(std::max(4 * batch_, kDefaultBufferSize)),
+        writer_(sink) {}
+
+  // cut(text, pieces) gives the pieces of a batch's text, each as from and to, and returns where
+  // the last one ends. convert(i, piece, output) converts the i-th piece, or returns false for one
+  // the pieces cannot take (it holds a code 26): that one and those after it are left. taken(i)
+  // follows, in order on the calling thread, for each piece converted. Returns the bytes read that
+  // are not converted, from a piece's start (valid while the pipeline lives), once everything
+  // converted is written; what is left in the source follows them.
+  template <class Cut, class Convert, class Taken>
+  std::string_view Run(Cut&& cut, Convert&& convert, Taken&& taken) {
+    ReadInto(batches_[0]);
+    for (int now = 0;; now ^= 1) {
+      Batch& batch = batches_[now];
+      const std::string_view text(batch.bytes.data(), batch.have);
+      pieces_.clear();
+      const std::size_t done = cut(text, pieces_);
+      if (pieces_.empty()) {
+        if (batch.ended || batch.have > mostCarried_) return Rest(text, {});
+        ReadInto(batch);
+        now ^= 1;  // the same batch again
+        continue;
+      }
+      Batch& next = batches_[now ^ 1];
+      next.Keep(text.substr(done));
+      const std::size_t count = pieces_.size();
+      const std::size_t first = batch.ended ? 0 : 1;  // the reading, taken first
+      outputs_.resize(count);
+      converted_.assign(count, 0);
+      failures_.assign(first + count, nullptr);
+      // A failure counts only where the conversion in order would meet it: not in the pieces
+      // behind one left.
+      ParallelFor(first + count, threads_, [&](std::size_t task) {
+        try {
+          if (task < first) {
+            ReadInto(next);
+            return;
+          }
+          const std::size_t i = task - first;
+          const auto [from, to] = pieces_[i];
+          converted_[i] = convert(i, text.substr(from, to - from), outputs_[i]) ? 1 : 0;
+        } catch (...) {
+          failures_[task] = std::current_exception();
+        }
+      });
+      std::size_t converted = 0;
+      while (converted < count && converted_[converted] != 0) ++converted;
+      if (converted < count && failures_[first + converted]) {
+        std::rethrow_exception(failures_[first + converted]);
+      }
+      if (first == 1 && failures_[0]) std::rethrow_exception(failures_[0]);
+      for (std::size_t i = 0; i < converted; ++i) taken(i);
+      outputs_.resize(converted);
+      writer_.Hand(outputs_);
+      if (converted < count) {
+        const std::size_t from = pieces_[converted].first;
+        return Rest(text.substr(from, done - from), std::string_view(next.bytes.data(), next.have));
+      }
+      if (batch.ended) return Rest(text.substr(done), {});
+    }
+  }
+
+ private:
+  struct Batch {
+    std::vector<char> bytes;  // readable kSlack bytes behind have
+    std::size_t have = 0;
+    bool ended = false;  // the source's end is read
+    // Holds only kept, the bytes carried over from the batch before.
+    void Keep(std::string_view kept) {
+      if (bytes.size() < kept.size() + kSlack) bytes.resize(kept.size() + kSlack);
+      if (!kept.empty()) std::memmove(bytes.data(), kept.data(), kept.size());
+      have = kept.size();
+    }
+  };
+
+  // The next bytes of the source behind what batch holds.
+  void ReadInto(Batch& batch) {
+    if (batch.bytes.size() < batch.have + batch_ + kSlack) {
+      batch.bytes.resize(batch.have + batch_ + kSlack);
+    }
+    const std::size_t got = source_.Read(batch.bytes.data() + batch.have, batch_);
+    batch.have += got;
+    batch.ended = got < batch_;
+  }
+
+  std::string_view Rest(std::string_view read, std::string_view readAfter) {
+    writer_.Finish();
+    if (readAfter.empty()) return read;
+    joined_.assign(read);
+    joined_.append(readAfter);
+    return joined_;
+  }
+
+  ByteReader& source_;
+  std::size_t batch_;
+  unsigned threads_;
+  std::size_t mostCarried_;  // bytes without a piece kept before the rest is left
+  std::array<Batch, 2> batches_;
+  std::vector<std::pair<std::size_t, std::size_t>> pieces_;
+  std::vector<PieceOutput> outputs_;
+  std::vector<char> converted_;
+  std::vector<std::exception_ptr> failures_;  // by task: the reading, then the pieces
+  std::string joined_;
+  PieceWriter writer_;  // last member: waits for its thread first when destroyed
 };
 
 }  // namespace qv

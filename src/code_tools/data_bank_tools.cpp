@@ -16,6 +16,7 @@ namespace qv {
 namespace {
 
 constexpr char kQuote = '"';
+constexpr char kEndOfFile = 26;
 
 std::string_view Trimmed(std::string_view text) {
   const std::size_t start = text.find_first_not_of(' ');
@@ -38,10 +39,17 @@ void WriteDelimiterAfter(const FixedFieldOptions& o, std::size_t i, ByteWriter& 
 // belonging to the line end; the reading ends at the physical end or the first code 26), seen in
 // a buffer of large blocks instead of copied out one by one. A line stays valid until the next
 // call.
+//
+// The bytes `start` stand before what is left in source, from a line's start.
 class BufferedLines {
  public:
-  BufferedLines(ByteReader& source, std::size_t blockSize)
-      : source_(source), block_(std::max<std::size_t>(blockSize, 1)), buffer_(block_) {}
+  BufferedLines(ByteReader& source, std::size_t blockSize, std::string_view start = {})
+      : source_(source),
+        block_(std::max<std::size_t>(blockSize, 1)),
+        buffer_(std::max(block_, start.size())),
+        end_(start.size()) {
+    if (!start.empty()) std::memcpy(buffer_.data(), start.data(), start.size());
+  }
 
   bool Next(std::string_view& line) {
     if (ended_) return false;
@@ -72,8 +80,6 @@ class BufferedLines {
   }
 
  private:
-  static constexpr char kEndOfFile = 26;
-
   static const char* FindLineStop(const char* from, const char* to) {
     const void* cr = std::memchr(from, '\r', static_cast<std::size_t>(to - from));
     const char* stop = cr != nullptr ? static_cast<const char*>(cr) : to;
@@ -98,7 +104,7 @@ class BufferedLines {
   std::vector<char> buffer_;
   std::size_t pos_ = 0;   // the line's start
   std::size_t scan_ = 0;  // where its end is looked for
-  std::size_t end_ = 0;
+  std::size_t end_;
   bool sourceEnded_ = false;
   bool ended_ = false;
 };
@@ -121,7 +127,8 @@ bool Holds(std::string_view text, char c) {
 
 // With a one-code delimiter, double quotes become "'"; a field holding the delimiter (or every
 // field, when asked) is enclosed in double quotes.
-void WriteQuotedField(const FixedFieldOptions& o, std::string_view value, BlockOutput& sink) {
+template <class Output>
+void WriteQuotedField(const FixedFieldOptions& o, std::string_view value, Output& sink) {
   const char delimiter = o.newFieldDelimiter[0];
   const bool quote = Holds(value, kQuote);
   const bool holds = Holds(value, delimiter);
@@ -141,32 +148,99 @@ void WriteQuotedField(const FixedFieldOptions& o, std::string_view value, BlockO
   sink.EndAt(at);
 }
 
+// The record of one SDF line.
+template <class Output>
+void WriteSdfRecord(const FixedFieldOptions& o, std::string_view line, Output& sink) {
+  const bool quoting = o.newFieldDelimiter.size() == 1;
+  for (std::size_t i = 0; i < o.fields.size(); ++i) {
+    std::string_view value = Slice(line, o.fields[i].position, o.fields[i].length);
+    if (o.variableOutput) value = Trimmed(value);
+    if (quoting) {
+      WriteQuotedField(o, value, sink);
+    } else {
+      sink.Write(value);
+    }
+    if (i + 1 < o.fields.size() || o.trailingDelimiter) sink.Write(o.newFieldDelimiter);
+  }
+  sink.Write(o.newRecordDelimiter);
+}
+
+// The lines read one after the other; count: the lines before them.
+std::int64_t ConvertSdfLines(const FixedFieldOptions& o, BufferedLines& lines, ByteWriter& writer,
+                             const LineProgress& progress, std::int64_t count) {
+  BlockOutput sink(writer);
+  std::string_view line;
+  while (lines.Next(line)) {
+    WriteSdfRecord(o, line, sink);
+    ++count;
+    if (progress) progress(count);
+  }
+  sink.Flush();
+  return count;
+}
+
+// Pieces of about pieceSize bytes, each ending with a line end that is known whole: a CR with
+// the byte after it read.
+std::size_t CutAtLineEnds(std::string_view text, std::size_t pieceSize,
+                          std::vector<std::pair<std::size_t, std::size_t>>& pieces) {
+  std::size_t start = 0;
+  for (std::size_t from = pieceSize - 1; from < text.size(); from = start + pieceSize - 1) {
+    const std::size_t at = text.find('\r', from);
+    if (at == std::string_view::npos || at + 1 == text.size()) break;
+    const std::size_t end = at + (text[at + 1] == '\n' ? 2 : 1);
+    pieces.push_back({start, end});
+    start = end;
+  }
+  return start;
+}
+
+// The lines of a piece without code 26, each ending with a CR (and an LF after it); returns
+// their count.
+template <class Output>
+std::int64_t ConvertSdfPiece(const FixedFieldOptions& o, std::string_view piece, Output& sink) {
+  std::int64_t count = 0;
+  while (!piece.empty()) {
+    const std::size_t end = piece.find('\r');
+    WriteSdfRecord(o, piece.substr(0, end), sink);
+    ++count;
+    piece.remove_prefix(end + 1);
+    if (!piece.empty() && piece[0] == '\n') piece.remove_prefix(1);
+  }
+  return count;
+}
+
 }  // namespace
 
 std::int64_t ConvertSdfToDelimited(const FixedFieldOptions& o, ByteReader& source,
                                    ByteWriter& writer, const LineProgress& progress,
-                                   std::size_t blockSize) {
-  const bool quoting = o.newFieldDelimiter.size() == 1;
-  BufferedLines lines(source, blockSize);
-  BlockOutput sink(writer);
-  std::string_view line;
-  std::int64_t count = 0;
-  while (lines.Next(line)) {
-    for (std::size_t i = 0; i < o.fields.size(); ++i) {
-      std::string_view value = Slice(line, o.fields[i].position, o.fields[i].length);
-      if (o.variableOutput) value = Trimmed(value);
-      if (quoting) {
-        WriteQuotedField(o, value, sink);
-      } else {
-        sink.Write(value);
-      }
-      if (i + 1 < o.fields.size() || o.trailingDelimiter) sink.Write(o.newFieldDelimiter);
-    }
-    sink.Write(o.newRecordDelimiter);
-    if (progress) progress(++count);
+                                   std::size_t blockSize, unsigned threads) {
+  threads = PieceThreads(threads);
+  if (threads == 1) {
+    BufferedLines lines(source, blockSize);
+    return ConvertSdfLines(o, lines, writer, progress, 0);
   }
-  sink.Flush();
-  return count;
+  const std::size_t block = std::max<std::size_t>(blockSize, 1);
+  const std::size_t pieceSize = std::max<std::size_t>(block / 4, 1);
+  std::vector<std::int64_t> counts;
+  std::int64_t count = 0;
+  PiecePipeline pipeline(source, writer, block * threads, threads);
+  const std::string_view rest = pipeline.Run(
+      [&](std::string_view text, std::vector<std::pair<std::size_t, std::size_t>>& pieces) {
+        const std::size_t done = CutAtLineEnds(text, pieceSize, pieces);
+        counts.assign(pieces.size(), 0);
+        return done;
+      },
+      [&](std::size_t i, std::string_view piece, PieceOutput& out) {
+        if (piece.find(kEndOfFile) != std::string_view::npos) return false;
+        counts[i] = ConvertSdfPiece(o, piece, out);
+        return true;
+      },
+      [&](std::size_t i) {
+        count += counts[i];
+        if (progress) progress(count);
+      });
+  BufferedLines lines(source, blockSize, rest);
+  return ConvertSdfLines(o, lines, writer, progress, count);
 }
 
 std::int64_t RearrangeSdf(const FixedFieldOptions& o, ByteReader& source, ByteWriter& sink,
@@ -184,7 +258,8 @@ std::int64_t RearrangeSdf(const FixedFieldOptions& o, ByteReader& source, ByteWr
       WriteDelimiterAfter(o, i, sink);
     }
     sink.Write(o.newRecordDelimiter);
-    if (progress) progress(++lines);
+    ++lines;
+    if (progress) progress(lines);
   }
   return lines;
 }
@@ -219,7 +294,8 @@ std::int64_t ConvertRandomToDelimited(const FixedFieldOptions& o, ByteReader& so
       if (++i == o.fields.size()) {
         sink.Write(o.newRecordDelimiter);
         i = 0;
-        if (progress) progress(++records);
+        ++records;
+        if (progress) progress(records);
       }
     }
     if (eof != nullptr) break;

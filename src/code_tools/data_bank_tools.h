@@ -1,7 +1,8 @@
 // Data-bank conversions on fixed field positions: SDF lines (fields at fixed positions of each
 // text line) to delimited or RANDOM records, SDF fields re-arranged, and RANDOM records (fixed
-// lengths, no delimiters) to delimited ones. Progress is reported per line or record written;
-// the Esc trap and file errors raised there or by the streams pass through.
+// lengths, no delimiters) to delimited ones. Progress is reported per line or record written
+// (per piece of lines converted in threads); the Esc trap and file errors raised there or by the
+// streams pass through.
 #pragma once
 
 #include <cstdint>
@@ -32,10 +33,13 @@ struct FixedFieldOptions {
 
 // Choice 3: every text line to one record. With a one-code field delimiter a double quote in a
 // field becomes "'", and a field holding the delimiter (or every field, when asked) is quoted.
-// Returns the number of lines. Read in blocks of blockSize bytes.
+// Returns the number of lines. Read in blocks of blockSize bytes; the lines are converted in
+// pieces of about a quarter block on `threads` threads (0: as many as pay; 1: none), progress
+// then coming once a piece with the lines up to its end.
 std::int64_t ConvertSdfToDelimited(const FixedFieldOptions& options, ByteReader& source,
                                    ByteWriter& sink, const LineProgress& progress,
-                                   std::size_t blockSize = kDefaultBufferSize);
+                                   std::size_t blockSize = kDefaultBufferSize,
+                                   unsigned threads = 0);
 
 // Choice 4: for every text line the fields in their new order, each taken with its signs from
 // its position, trimmed and cut when longer than its length, padded with blanks when shorter.

@@ -126,6 +126,12 @@ class RecordCodes {
   bool cleaning_;
 };
 
+constexpr std::size_t kMaskSpan = 64;    // bytes a RecordMasks covers
+constexpr std::size_t kRecordWords = 4;  // the longest record taken whole, in masks
+// Bytes readable behind the source's bytes in view: the masks of a record taken whole.
+constexpr std::size_t kPieceSlack = kMaskSpan * kRecordWords;
+static_assert(kPieceSlack <= PiecePipeline::kSlack);
+
 // For every bit, whether an odd number of bits stand at or before it.
 std::uint64_t PrefixParity(std::uint64_t bits) {
   bits ^= bits << 1;
@@ -198,10 +204,16 @@ class FieldText {
 // never both stand at the front, so the window decides byte after byte in order of the source:
 // the record delimiter where it stands, else the field delimiter out of quotes, else the byte
 // leaves. TakeInOrder() runs that loop straight over the block, the common case.
+//
+// The reader starts at the start of the source or of a record: `start` holds the bytes read so
+// far and source the rest, or, with source null, `start` is all there is (a piece of the source
+// readable kPieceSlack bytes behind its end). lines: the LF bytes before `start`.
+template <class Output>
 class DelimitedReader {
  public:
-  DelimitedReader(DelimitedPass pass, DelimitedOptions& o, ByteReader& source, ByteWriter& sink,
-                  const LineProgress& progress, std::size_t blockSize)
+  DelimitedReader(DelimitedPass pass, DelimitedOptions& o, std::string_view start,
+                  ByteReader* source, Output& sink, const LineProgress& progress,
+                  std::size_t blockSize, std::int64_t lines)
       : pass_(pass),
         o_(o),
         source_(source),
@@ -216,7 +228,16 @@ class DelimitedReader {
         block_(std::max<std::size_t>(blockSize, 1)),
         wholeRecords_(CanTakeWholeRecords(o)),
         recordCodes_(field_[0], record_.empty() ? kEndOfFile : record_[0], o.cleaning),
-        buffer_(block_ + widest_ + kMaskSpan * kRecordWords) {
+        lines_(lines) {
+    if (source_ == nullptr) {
+      data_ = start.data();
+      sourceEnded_ = true;
+    } else {
+      buffer_.resize(std::max(block_, start.size()) + widest_ + kPieceSlack);
+      if (!start.empty()) std::memcpy(buffer_.data(), start.data(), start.size());
+      data_ = buffer_.data();
+    }
+    end_ = start.size();
     // Index n + 1 stands for the absent field behind the last one.
     fields_.assign(o.fields.begin(), o.fields.end());
     fields_.resize(static_cast<std::size_t>(n_) + 2);
@@ -254,9 +275,7 @@ class DelimitedReader {
 
  private:
   static constexpr std::size_t kNever = ~std::size_t{0};
-  static constexpr std::size_t kMaskSpan = 64;    // bytes a RecordMasks covers
-  static constexpr std::size_t kRecordWords = 4;  // the longest record taken whole, in masks
-  static constexpr int kMostFieldEnds = 64;       // in a record taken whole
+  static constexpr int kMostFieldEnds = 64;  // in a record taken whole
 
   // Whether records can be taken whole: quotes, field delimiters and record ends told apart.
   static bool CanTakeWholeRecords(const DelimitedOptions& o) {
@@ -293,7 +312,7 @@ class DelimitedReader {
     std::memmove(buffer_.data(), buffer_.data() + front_, left);
     front_ = 0;
     end_ = left;
-    const std::size_t got = source_.Read(buffer_.data() + left, block_);
+    const std::size_t got = source_->Read(buffer_.data() + left, block_);
     end_ += got;
     sourceEnded_ = got == 0;
   }
@@ -310,7 +329,7 @@ class DelimitedReader {
   // The end of the next run of bytes that are not special, from `from` up to limit.
   std::size_t RunEnd(std::size_t from, std::size_t limit) const {
     const std::array<bool, 256>& special = special_[inQuotes_ ? 1 : 0];
-    const auto* data = reinterpret_cast<const unsigned char*>(buffer_.data());
+    const auto* data = reinterpret_cast<const unsigned char*>(data_);
     std::size_t stop = from;
     while (stop + 4 <= limit && !(special[data[stop]] | special[data[stop + 1]] |
                                   special[data[stop + 2]] | special[data[stop + 3]])) {
@@ -329,11 +348,11 @@ class DelimitedReader {
     for (;;) {
       const std::size_t stop = RunEnd(front_, limit);
       if (stop > front_) {
-        if (k_ <= n_) AppendToField(buffer_.data() + front_, stop - front_);
+        if (k_ <= n_) AppendToField(data_ + front_, stop - front_);
         front_ = stop;
         held_ = widest_;
       }
-      if (stop == limit || !quoteLeaves_ || buffer_[stop] != kQuote) return;
+      if (stop == limit || !quoteLeaves_ || data_[stop] != kQuote) return;
       if (k_ <= n_) {
         inQuotes_ = !inQuotes_;
         presumed_ = false;
@@ -357,11 +376,11 @@ class DelimitedReader {
       }
       const std::size_t stop = RunEnd(front_, limit);
       if (stop > front_) {
-        if (k_ <= n_) AppendToField(buffer_.data() + front_, stop - front_);
+        if (k_ <= n_) AppendToField(data_ + front_, stop - front_);
         front_ = stop;
         if (stop == limit) return;
       }
-      const char c = buffer_[front_];
+      const char c = data_[front_];
       if (recordCode && c == recordStart && FrontIs(record_)) {
         front_ += record_.size();
         CountLines(recordLineEnds_);
@@ -385,7 +404,7 @@ class DelimitedReader {
   // delimiters before its end, within kRecordWords words of 64 bytes: then every quote in it
   // switches, and the field delimiters that count are those after an even number of quotes.
   bool TakeRecord(std::size_t limit) {
-    const char* at = buffer_.data() + front_;
+    const char* at = data_ + front_;
     std::array<std::uint64_t, kRecordWords + 1> quotes{};  // one more word of none
     std::array<std::uint64_t, kRecordWords> fields;
     std::size_t size = kNever;
@@ -438,7 +457,7 @@ class DelimitedReader {
   // The bytes from..to (offsets from the front) to the field text, its quotes left out.
   void TakeWithoutQuotes(std::size_t from, std::size_t to,
                          const std::array<std::uint64_t, kRecordWords + 1>& quotes) {
-    const char* at = buffer_.data() + front_;
+    const char* at = data_ + front_;
     const std::size_t size = to - from;
     if (size == 0) return;
     // The usual fields: no quote, or one at either end.
@@ -480,14 +499,14 @@ class DelimitedReader {
   bool DelimiterAt(std::size_t at, const std::string& delimiter) const {
     if (end_ - at < delimiter.size()) return false;
     for (std::size_t i = 0; i < delimiter.size(); ++i) {
-      if (buffer_[at + i] != delimiter[i]) return false;
+      if (data_[at + i] != delimiter[i]) return false;
     }
     return true;
   }
 
   bool FrontIs(const std::string& delimiter) const {
     if (end_ - front_ < delimiter.size()) return false;
-    const char* at = buffer_.data() + front_;
+    const char* at = data_ + front_;
     for (const char c : delimiter) {
       if (*at++ != c) return false;
     }
@@ -520,7 +539,7 @@ class DelimitedReader {
       EndField();
     } else {
       held_ = most - 1;
-      const char c = buffer_[front_++];
+      const char c = data_[front_++];
       if (c == kEndOfFile) {
         EndData(most - 1);
       } else {
@@ -532,8 +551,7 @@ class DelimitedReader {
   // A code 26 left the window, which still held `behind` bytes read after it.
   void EndData(std::size_t behind) {
     endOfData_ = true;
-    CountLines(static_cast<std::size_t>(
-        std::count(buffer_.data() + front_, buffer_.data() + front_ + behind, '\n')));
+    CountLines(static_cast<std::size_t>(std::count(data_ + front_, data_ + front_ + behind, '\n')));
     EndRecord();
   }
 
@@ -550,7 +568,7 @@ class DelimitedReader {
     } else if (quotes_ && c == kQuote) {
       inQuotes_ = !inQuotes_;
     } else {
-      text_.Append(buffer_.data() + front_ - 1, 1);
+      text_.Append(data_ + front_ - 1, 1);
     }
   }
 
@@ -668,8 +686,8 @@ class DelimitedReader {
 
   DelimitedPass pass_;
   DelimitedOptions& o_;
-  ByteReader& source_;
-  BlockOutput sink_;
+  ByteReader* source_;
+  Output& sink_;
   const LineProgress& progress_;
   int n_;
   const std::string& field_;
@@ -687,7 +705,8 @@ class DelimitedReader {
   std::size_t block_;
   bool wholeRecords_;
   RecordCodes recordCodes_;
-  std::vector<char> buffer_;
+  std::vector<char> buffer_;    // the block buffer, when reading from the source
+  const char* data_ = nullptr;  // the bytes in view
   std::size_t front_ = 0;
   std::size_t held_ = 0;  // bytes behind the front read when it became the front
   std::size_t end_ = 0;
@@ -697,7 +716,109 @@ class DelimitedReader {
   bool inQuotes_ = false;
   bool presumed_ = false;
   bool endOfData_ = false;
+  std::int64_t lines_;
+};
+
+// Whether every record delimiter before the first code 26 ends a record, whatever comes before
+// it: the window decides in the order of the source, testing the record delimiter first, and a
+// record delimiter that cannot overlap itself is never passed over by another one. Each record
+// then starts as the source does, so that the source can be cut at record delimiters.
+bool EndsRecordsWhereItStands(const DelimitedOptions& o) {
+  const std::string& f = o.oldFieldDelimiter;
+  const std::string& r = o.oldRecordDelimiter;
+  if (f.size() != 1 || r.empty() || r[0] == f[0]) return false;
+  for (std::size_t shift = 1; shift < r.size(); ++shift) {
+    if (r.compare(shift, std::string::npos, r, 0, r.size() - shift) == 0) return false;
+  }
+  return true;
+}
+
+// The pass on threads, in pieces cut at record delimiters, each converted by a reader of its own.
+// From the piece that holds the first code 26 on, or for the bytes after the last record
+// delimiter, one reader goes on from the last record start as ever. Progress is reported once a
+// piece, with the lines up to its end.
+class DelimitedPieces {
+ public:
+  DelimitedPieces(DelimitedPass pass, DelimitedOptions& o, ByteReader& source, ByteWriter& sink,
+                  const LineProgress& progress, std::size_t blockSize, unsigned threads)
+      : pass_(pass),
+        o_(o),
+        source_(source),
+        sink_(sink),
+        progress_(progress),
+        block_(std::max<std::size_t>(blockSize, 1)),
+        piece_(std::max<std::size_t>(block_ / kPiecesPerBlock, 1)),
+        pipeline_(source, sink, block_ * threads, threads) {}
+
+  std::int64_t Run() {
+    const std::string_view rest = pipeline_.Run(
+        [this](std::string_view text, std::vector<std::pair<std::size_t, std::size_t>>& pieces) {
+          return CutPieces(text, pieces);
+        },
+        [this](std::size_t i, std::string_view piece, PieceOutput& out) {
+          return Convert(i, piece, out);
+        },
+        [this](std::size_t i) { Take(i); });
+    BlockOutput out(sink_);
+    return DelimitedReader<BlockOutput>(pass_, o_, rest, &source_, out, progress_, block_, lines_)
+        .Run();
+  }
+
+ private:
+  // Pieces a block is cut into: more pieces than threads keep them all busy on a loaded machine.
+  static constexpr std::size_t kPiecesPerBlock = 4;
+
+  // What a piece converted gave.
+  struct PieceResult {
+    std::int64_t lines = 0;
+    std::vector<int> lengths;
+  };
+
+  // Pieces of about piece_ bytes, each ending with a record delimiter.
+  std::size_t CutPieces(std::string_view text,
+                        std::vector<std::pair<std::size_t, std::size_t>>& pieces) {
+    const std::string& record = o_.oldRecordDelimiter;
+    std::size_t start = 0;
+    for (std::size_t from = piece_ - 1; from < text.size(); from = start + piece_ - 1) {
+      const std::size_t at = text.find(record, from);
+      if (at == std::string_view::npos) break;
+      pieces.push_back({start, at + record.size()});
+      start = at + record.size();
+    }
+    results_.resize(pieces.size());
+    return start;
+  }
+
+  bool Convert(std::size_t i, std::string_view piece, PieceOutput& out) {
+    if (piece.find(kEndOfFile) != std::string_view::npos) return false;
+    DelimitedOptions own = o_;  // the lengths measured in this piece
+    results_[i].lines =
+        DelimitedReader<PieceOutput>(pass_, own, piece, nullptr, out, noProgress_, block_, 0).Run();
+    results_[i].lengths.clear();
+    for (const RecordField& field : own.fields) results_[i].lengths.push_back(field.length);
+    return true;
+  }
+
+  void Take(std::size_t i) {
+    for (std::size_t k = 0; k < o_.fields.size(); ++k) {
+      o_.fields[k].length = std::max(o_.fields[k].length, results_[i].lengths[k]);
+    }
+    if (results_[i].lines == 0) return;
+    lines_ += results_[i].lines;
+    if (progress_) progress_(lines_);
+  }
+
+  DelimitedPass pass_;
+  DelimitedOptions& o_;
+  ByteReader& source_;
+  ByteWriter& sink_;
+  const LineProgress& progress_;
+  const LineProgress noProgress_;
+  std::size_t block_;
+  std::size_t piece_;
+  std::vector<PieceResult> results_;  // by piece of the batch
   std::int64_t lines_ = 0;
+  PiecePipeline pipeline_;  // last member: waits for its threads first when destroyed
 };
 
 }  // namespace
@@ -727,9 +848,15 @@ void PrepareCalculation(DelimitedOptions& options) {
 }
 
 std::int64_t RunDelimitedPass(DelimitedPass pass, DelimitedOptions& options, ByteReader& source,
-                              ByteWriter& sink, const LineProgress& progress,
-                              std::size_t blockSize) {
-  return DelimitedReader(pass, options, source, sink, progress, blockSize).Run();
+                              ByteWriter& sink, const LineProgress& progress, std::size_t blockSize,
+                              unsigned threads) {
+  threads = PieceThreads(threads);
+  if (threads > 1 && EndsRecordsWhereItStands(options)) {
+    return DelimitedPieces(pass, options, source, sink, progress, blockSize, threads).Run();
+  }
+  BlockOutput out(sink);
+  return DelimitedReader<BlockOutput>(pass, options, {}, &source, out, progress, blockSize, 0)
+      .Run();
 }
 
 }  // namespace qv

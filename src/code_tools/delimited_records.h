@@ -2,7 +2,8 @@
 // records and fields at the old delimiters (a field delimiter between double quotes does not
 // count when it is one code) and writes every field fitted to its length, with the new
 // delimiters. A measuring pass finds the longest value of every field first. Progress is
-// reported per line (LF byte) read; the Esc trap and file errors raised there pass through.
+// reported per line (LF byte) read, or per piece of the source converted in threads; the Esc
+// trap and file errors raised there pass through.
 #pragma once
 
 #include <cstdint>
@@ -49,8 +50,12 @@ void PrepareCalculation(DelimitedOptions& options);
 // and writes nothing; kHandle writes the records to sink. A field text above 32767 bytes raises
 // error 14 (out of string space). Returns the number of LF bytes read. The source is read in
 // blocks of blockSize bytes (small ones in tests, so that delimiters cross block boundaries).
+// Where every record delimiter ends a record (a field delimiter of one code that does not start
+// it, a record delimiter that cannot overlap itself), the source is converted in pieces of
+// about a quarter block on `threads` threads (0: as many as pay; 1: none), with the same copy and
+// lengths; progress then comes once a piece, with the lines up to its end.
 std::int64_t RunDelimitedPass(DelimitedPass pass, DelimitedOptions& options, ByteReader& source,
                               ByteWriter& sink, const LineProgress& progress,
-                              std::size_t blockSize = kDefaultBufferSize);
+                              std::size_t blockSize = kDefaultBufferSize, unsigned threads = 0);
 
 }  // namespace qv

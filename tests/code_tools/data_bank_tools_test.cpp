@@ -34,7 +34,11 @@ std::string Convert(const Conversion& convert, const FixedFieldOptions& o,
   return first;
 }
 
-const Conversion kSdfToDelimited = ConvertSdfToDelimited;
+const Conversion kSdfToDelimited = [](const FixedFieldOptions& o, ByteReader& source,
+                                      ByteWriter& sink, const LineProgress& progress,
+                                      std::size_t size) {
+  return ConvertSdfToDelimited(o, source, sink, progress, size);
+};
 const Conversion kRearrange = [](const FixedFieldOptions& o, ByteReader& source, ByteWriter& sink,
                                  const LineProgress& progress,
                                  std::size_t) { return RearrangeSdf(o, source, sink, progress); };
@@ -124,6 +128,47 @@ TEST(SdfToDelimited, AgreesWithLinesReadOneByOne) {
     for (char& c : input) c = alphabet[random() % alphabet.size()];
     SCOPED_TRACE(::testing::PrintToString(input));
     EXPECT_EQ(Convert(kSdfToDelimited, o, input), SdfByLines(o, input));
+  }
+}
+
+// Many lines cut into pieces converted in threads: the copy and the line count as read one by
+// one, with CR, LF, CR LF and code 26 across the pieces and batches of every block size.
+TEST(SdfToDelimited, PiecesInThreadsAgreeWithLinesReadOneByOne) {
+  std::mt19937 random(9);
+  const std::string alphabet = std::string("ab ,\"\r\n\r\n\x1a", 10);
+  for (int round = 0; round < testing::Rounds(200); ++round) {
+    FixedFieldOptions o;
+    const int n = 1 + static_cast<int>(random() % 3);
+    for (int k = 0; k < n; ++k) {
+      o.fields.push_back({1 + static_cast<int>(random() % 4), 1 + static_cast<int>(random() % 6)});
+    }
+    o.newFieldDelimiter = random() % 2 ? "," : ";;";
+    o.newRecordDelimiter = "\r\n";
+    o.variableOutput = random() % 2;
+    std::string input(random() % (round % 10 == 0 ? 4000 : 200), ' ');
+    for (char& c : input) c = alphabet[random() % (alphabet.size() - (round % 3 == 0 ? 0 : 1))];
+    SCOPED_TRACE(::testing::PrintToString(input.substr(0, 200)));
+    const std::string expected = SdfByLines(o, input);
+    std::string unused;
+    auto wholeSource = ReaderOver(input);
+    auto wholeSink = WriterInto(&unused);
+    const std::int64_t lines =
+        ConvertSdfToDelimited(o, *wholeSource, *wholeSink, nullptr, kDefaultBufferSize, 1);
+    for (const std::size_t size : kBufferSizes) {
+      for (const unsigned threads : {2U, 5U}) {
+        std::string out;
+        auto source = ReaderOver(input, size);
+        auto sink = WriterInto(&out, size);
+        std::int64_t lastSeen = 0;
+        EXPECT_EQ(ConvertSdfToDelimited(
+                      o, *source, *sink, [&lastSeen](std::int64_t line) { lastSeen = line; }, size,
+                      threads),
+                  lines);
+        sink->Close();
+        ASSERT_EQ(out, expected) << "block " << size << " threads " << threads;
+        EXPECT_EQ(lastSeen, lines);
+      }
+    }
   }
 }
 

@@ -196,6 +196,35 @@ TEST(DelimitedRecords, AFieldTextPastStringSpaceIsAnError) {
   }
 }
 
+// In pieces on threads a piece behind the end of data is converted too, but its failure is not
+// one of the pass. Blocks of 64 KiB on 3 threads give pieces of 16 KiB: the first ends with the
+// code 26, the second holds the field text past string space.
+TEST(DelimitedRecords, InPiecesOnlyAFieldTextBeforeTheEndOfDataIsAnError) {
+  constexpr std::size_t kBlock = 1 << 16;
+  const std::string tooLong(40000, 'x');
+  const std::string after = "a\r\n" + std::string(16380, 'y') + "\x1a\r\n" + tooLong + "\r\n";
+  std::string copies[2];
+  for (const unsigned threads : {1U, 3U}) {
+    DelimitedOptions o = Comma({{5, 0}});
+    auto source = ReaderOver(after, kBlock);
+    auto sink = WriterInto(&copies[threads / 3], kBlock);
+    RunDelimitedPass(DelimitedPass::kHandle, o, *source, *sink, nullptr, kBlock, threads);
+    sink->Close();
+  }
+  EXPECT_EQ(copies[1], copies[0]);
+  EXPECT_EQ(copies[1], "a    \r\nyyyyy\r\n");
+  DelimitedOptions o = Comma({{5, 0}});
+  std::string out;
+  auto before = ReaderOver("a\r\n" + tooLong + "\r\n\x1a", kBlock);
+  auto sink = WriterInto(&out, kBlock);
+  try {
+    RunDelimitedPass(DelimitedPass::kHandle, o, *before, *sink, nullptr, kBlock, 3);
+    ADD_FAILURE() << "no error";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.code(), 14);
+  }
+}
+
 }  // namespace
 }  // namespace qv
 
@@ -434,6 +463,96 @@ TEST(DelimitedRecords, AgreesWithTheByteWindowOnLongRecords) {
         for (int k = 0; k < n; ++k) ASSERT_EQ(run.fields[k].length, model.fields[k].length) << k;
       }
       ASSERT_EQ(Pass(DelimitedPass::kHandle, run, input, block), expected) << "block " << block;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// Sources cut into pieces at record delimiters and converted in threads: the copy, the lengths
+// and the line count as the byte window gives them, with record delimiters of one and more codes,
+// quotes, code 26 and records crossing the pieces and batches of every block size.
+TEST(DelimitedRecords, PiecesInThreadsAgreeWithTheByteWindow) {
+  std::mt19937 random(26);
+  const std::string fieldCodes = ",;\"\n";
+  const std::vector<std::string> recordDelimiters = {"\r\n", "\n", "|", "ab", "aba", "\r\n\x1a"};
+  const std::string rare = std::string("\"\r\n\x1a\t\x01\xff;|ab", 12);
+  for (int round = 0; round < testing::Rounds(400); ++round) {
+    DelimitedOptions o = Comma({});
+    o.oldFieldDelimiter = std::string(1, fieldCodes[random() % fieldCodes.size()]);
+    o.oldRecordDelimiter = recordDelimiters[random() % recordDelimiters.size()];
+    const int n = 1 + static_cast<int>(random() % 6);
+    for (int k = 0; k < n; ++k) {
+      o.fields.push_back({static_cast<int>(random() % 12), static_cast<int>(random() % 5)});
+    }
+    o.newFieldDelimiter = random() % 2 ? ";" : "";
+    o.cleaning = random() % 2;
+    o.presume = random() % 4 == 0;
+    o.leftAdjust = random() % 2;
+    o.variableOutput = random() % 2;
+    o.trailingDelimiter = random() % 2;
+    const bool measure = random() % 2;
+    std::string input;
+    const int records = static_cast<int>(random() % (round % 10 == 0 ? 2000 : 30));
+    for (int r = 0; r < records; ++r) {
+      const int fields = static_cast<int>(random() % (n + 2));
+      for (int k = 0; k < fields; ++k) {
+        std::string text(random() % 14, 'x');
+        for (char& c : text) {
+          const unsigned pick = random() % 100;
+          c = pick < 8 ? ' ' : pick < 11 ? rare[random() % rare.size()] : 'a' + random() % 3;
+        }
+        input += random() % 3 == 0 ? "\"" + text + "\"" : text;
+        if (k + 1 < fields) input += o.oldFieldDelimiter;
+      }
+      if (r + 1 < records || random() % 2) input += o.oldRecordDelimiter;
+    }
+    if (round % 7 == 0 && !input.empty()) input.insert(random() % input.size(), 1, '\x1a');
+    SCOPED_TRACE(::testing::PrintToString(input) + " F " +
+                 ::testing::PrintToString(o.oldFieldDelimiter) + " R " +
+                 ::testing::PrintToString(o.oldRecordDelimiter));
+    DelimitedOptions model = o;
+    if (measure) {
+      PrepareCalculation(model);
+      WindowModel(DelimitedPass::kCalculate, model).Run(input);
+    }
+    const std::string expected = WindowModel(DelimitedPass::kHandle, model).Run(input);
+    std::string unused;
+    auto wholeSource = ReaderOver(input);
+    auto wholeSink = WriterInto(&unused);
+    DelimitedOptions alone = model;
+    const std::int64_t expectedLines =
+        RunDelimitedPass(DelimitedPass::kHandle, alone, *wholeSource, *wholeSink, nullptr, 4096, 1);
+    for (const std::size_t block : kBufferSizes) {
+      for (const unsigned threads : {2U, 5U}) {
+        DelimitedOptions run = o;
+        std::string out;
+        std::int64_t lastSeen = 0;
+        const LineProgress seen = [&lastSeen](std::int64_t line) {
+          EXPECT_GT(line, lastSeen);
+          lastSeen = line;
+        };
+        if (measure) {
+          PrepareCalculation(run);
+          auto source = ReaderOver(input, block);
+          auto sink = WriterInto(&out, block);
+          RunDelimitedPass(DelimitedPass::kCalculate, run, *source, *sink, seen, block, threads);
+          for (int k = 0; k < n; ++k) ASSERT_EQ(run.fields[k].length, model.fields[k].length) << k;
+          lastSeen = 0;
+        }
+        auto source = ReaderOver(input, block);
+        auto sink = WriterInto(&out, block);
+        const std::int64_t lines =
+            RunDelimitedPass(DelimitedPass::kHandle, run, *source, *sink, seen, block, threads);
+        sink->Close();
+        ASSERT_EQ(out, expected) << "block " << block << " threads " << threads;
+        EXPECT_EQ(lines, expectedLines);
+        EXPECT_EQ(lastSeen, lines);
+      }
     }
   }
 }
