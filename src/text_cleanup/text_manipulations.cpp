@@ -31,6 +31,7 @@ constexpr std::int64_t kProgressLines = 1024;
 // for the punctuation; more blocks on the way only take memory.
 constexpr unsigned kMostWorkers = 6;
 constexpr unsigned kWaitingBlocks = 2;
+constexpr std::uint64_t kShortestBuffer = 64 << 10;
 
 // What one byte becomes: up to two bytes, or the sharp-s rule (kSharp), and the state after it.
 struct Step {
@@ -451,9 +452,11 @@ std::int64_t RunTextManipulations(const TextManipulationsOptions& options, ByteR
   const unsigned workers = Workers(options, source.Length());
   OrderedPool<ChangedBlock> pool(
       workers, [&manipulator](ChangedBlock& block) { ChangeBlock(manipulator, block); });
-  // A short source takes short buffers: clearing megabytes would cost more than its change.
-  const auto blockSize =
-      static_cast<std::size_t>(std::min<std::uint64_t>(options.blockBytes, source.Length() + 1));
+  // A short source takes short buffers: clearing megabytes would cost more than its change. The
+  // floor keeps a source of unknown length, which tells 0, from being read in tiny pieces.
+  const auto blockSize = static_cast<std::size_t>(std::min<std::uint64_t>(
+      options.blockBytes, std::max<std::uint64_t>(source.Length() + 1, kShortestBuffer)));
+  // On the heap: what the threads write stays away from the loop's own variables.
   const auto ahead = std::make_unique<ReadAhead>(source, blockSize);
   TextBlocks<ReadAhead> blocks(*ahead, blockSize);
   const auto behind = std::make_unique<WriteBehind>(sink, blockSize);
