@@ -403,7 +403,7 @@ class Manipulator {
 // A block of the source and its copy, changed by one thread.
 struct ChangedBlock {
   TextBlock text;
-  std::string copy;  // copyLength bytes of it written
+  std::string copy;  // copyLength bytes of it written; handed to the writer as it is
   std::size_t copyLength = 0;
   std::int64_t lines = 0;
 };
@@ -465,7 +465,8 @@ std::int64_t RunTextManipulations(const TextManipulationsOptions& options, ByteR
   const auto writeOldest = [&] {
     ChangedBlock done = pool.TakeOldest();
     ReportLines(progress, count, done.lines);
-    behind->Append(std::string_view(done.copy.data(), done.copyLength));
+    done.copy.resize(done.copyLength);
+    behind->Pass(done.copy);
     spare.push_back(std::move(done));
   };
   for (;;) {
