@@ -1,6 +1,7 @@
 // Text manipulations take any bytes: every choice and option, NUL and code 26 anywhere, lines
-// without end. The copy must not depend on the buffer size and must keep the line structure,
-// and the punctuation correction's fast paths must agree with its full rules.
+// without end. The copy must not depend on the buffer size, the block size or the number of
+// threads, must be the one the rules give byte by byte and must keep the line structure, and the
+// punctuation correction's fast paths must agree with its full rules.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 3) return 0;
   qv::TextManipulationsOptions o;
   o.choice = static_cast<qv::CaseChoice>(data[0] % 4 + 1);
+  o.blockBytes = 1 + (data[0] >> 2) % 16;
+  o.threads = 1 + (data[0] >> 6);
   const unsigned flags = data[1] | data[2] << 8;
   o.keepFirstLetters = flags & 1;
   o.specialCharacters = flags & 2;
@@ -42,6 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string input(reinterpret_cast<const char*>(data) + 3, size - 3);
   const std::string out = Run(o, input, 4096);
   if (out != Run(o, input, 1)) __builtin_trap();
+  qv::TextManipulationsOptions bytes = o;
+  bytes.vectors = false;
+  bytes.threads = 1;
+  bytes.blockBytes = qv::kCleanupChunk;
+  if (out != Run(bytes, input, 4096)) __builtin_trap();
   if (out.empty() || out.back() != 26) __builtin_trap();
   // Lines come out one for one: as many CRs as lines, each followed by LF.
   std::size_t lines = 0;

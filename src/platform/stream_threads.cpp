@@ -138,6 +138,14 @@ void WriteBehind::AppendOverflowing(std::string_view bytes) {
   queue_.Push(std::string(bytes));
 }
 
+void WriteBehind::Pass(std::string& block) {
+  if (used_ > 0) Hand();
+  RaiseFailure();
+  std::string full = std::move(block);
+  block = queue_.Spare();
+  queue_.Push(std::move(full));
+}
+
 void WriteBehind::ReserveOverflowing(std::size_t n) {
   if (used_ > 0) Hand();
   if (block_.size() < n) block_.resize(n);

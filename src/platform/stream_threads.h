@@ -115,6 +115,9 @@ class WriteBehind {
     return block_.data() + used_;
   }
   void Commit(const char* end) { used_ = static_cast<std::size_t>(end - block_.data()); }
+  // Hands a whole block of bytes over as it is, after those appended before, without a copy;
+  // block comes back as one written before (its bytes arbitrary), or empty.
+  void Pass(std::string& block);
   // Hands over the rest and waits until everything is written (the sink is flushed); a write
   // failure is raised here.
   void Finish();

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ordered_pool.h"
 #include "platform/processors.h"
 #include "platform/text_case.h"
 #include "search_replace/list_chunk.h"
 #include "search_replace/list_line.h"
 #include "search_replace/list_stream.h"
-#include "search_replace/ordered_pool.h"
 
 namespace qv {
 namespace {

@@ -1,5 +1,6 @@
 #include "text_cleanup/punctuation.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qv {
@@ -180,10 +181,11 @@ char* PunctuationFixer::Fix(std::string_view f, char* out) const {
   Piece h;
   const bool fastPaths = fastPaths_;
   for (std::size_t p = 2; p <= n; ++p) {
-    if (fastPaths && p > 2 && n - p >= 15) {
-      // Sixteen bytes at once that the rules leave as they are (the bytes after the line may be
-      // taken for its end: that only sends more bytes down the exact path).
-      const std::size_t quiet = QuietBytes(f.data() + p - 1);
+    if (fastPaths && p > 2) {
+      // Up to sixteen bytes at once that the rules leave as they are, up to the line's end. A
+      // byte after the line taken for the one after the last byte can only find more to change
+      // than the end of the line would: that sends more bytes down the exact path.
+      const std::size_t quiet = std::min(QuietBytes(f.data() + p - 1), n - p + 1);
       std::memcpy(out, f.data() + p - 1, 16);
       if (quiet > 0) {
         if (!seen) {

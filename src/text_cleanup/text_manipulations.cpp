@@ -10,10 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ordered_pool.h"
+#include "platform/processors.h"
 #include "platform/stream_threads.h"
 #include "platform/text_case.h"
 #include "text_cleanup/punctuation.h"
-#include "text_cleanup/text_lines.h"
+#include "text_cleanup/text_blocks.h"
 
 namespace qv {
 namespace {
@@ -23,6 +25,13 @@ constexpr std::uint8_t kSharpS = 225;
 // The progress is reported for the first line of every block of this many lines: a call per
 // line would cost more than the change of most lines.
 constexpr std::int64_t kProgressLines = 1024;
+
+// The threads that change blocks, and the blocks read ahead for them. Measured on a 200 MiB
+// text: four threads keep pace with the reading and writing for the first-letter procedure, six
+// for the punctuation; more blocks on the way only take memory.
+constexpr unsigned kMostWorkers = 6;
+constexpr unsigned kWaitingBlocks = 2;
+constexpr std::uint64_t kShortestBuffer = 64 << 10;
 
 // What one byte becomes: up to two bytes, or the sharp-s rule (kSharp), and the state after it.
 struct Step {
@@ -346,7 +355,7 @@ class FirstLetterVectors {
 class Manipulator {
  public:
   explicit Manipulator(const TextManipulationsOptions& o)
-      : o_(o), punctuation_(o.severalFullStops, o.specialCharacters, o.sharpS) {
+      : o_(o), punctuation_(o.severalFullStops, o.specialCharacters, o.sharpS, o.vectors) {
     const bool wordStarts = o.choice == CaseChoice::kFirstUpper || o.keepFirstLetters;
     if (o.choice == CaseChoice::kUpper) {
       steps_[0] = steps_[1] = UpperSteps(o);
@@ -391,28 +400,88 @@ class Manipulator {
   std::optional<FirstLetterVectors> vectors_;
 };
 
+// A block of the source and its copy, changed by one thread.
+struct ChangedBlock {
+  TextBlock text;
+  std::string copy;  // copyLength bytes of it written; handed to the writer as it is
+  std::size_t copyLength = 0;
+  std::int64_t lines = 0;
+};
+
+void ChangeBlock(const Manipulator& manipulator, ChangedBlock& block) {
+  // Room for a copy a little longer than the text; one that grows further doubles its room.
+  const std::size_t usual = block.text.length + block.text.length / 8 + 4096;
+  if (block.copy.size() < usual) block.copy.resize(usual);
+  std::size_t used = 0;
+  block.lines = block.text.VisitLines([&](std::string_view line) {
+    const std::size_t room = manipulator.Room(line.size()) + 2;
+    if (block.copy.size() - used < room) {
+      block.copy.resize(std::max(used + room, 2 * block.copy.size()));
+    }
+    char* end = manipulator.Change(line, block.copy.data() + used);
+    end[0] = '\r';
+    end[1] = '\n';
+    used = static_cast<std::size_t>(end + 2 - block.copy.data());
+  });
+  block.copyLength = used;
+}
+
+// The threads for a source of the given length: no more than it has blocks.
+unsigned Workers(const TextManipulationsOptions& o, std::uint64_t length) {
+  const unsigned threads = o.threads != 0 ? o.threads : std::min(UsableProcessors(), kMostWorkers);
+  const std::uint64_t blocks = length / std::max<std::size_t>(o.blockBytes, 1) + 1;
+  return static_cast<unsigned>(std::min<std::uint64_t>(threads, blocks));
+}
+
+// Reports the lines from count + 1 on that start a block of kProgressLines, up to count + lines.
+void ReportLines(const LineProgress& progress, std::int64_t& count, std::int64_t lines) {
+  if (progress) {
+    const std::int64_t first = (count + kProgressLines - 1) / kProgressLines * kProgressLines + 1;
+    for (std::int64_t line = first; line <= count + lines; line += kProgressLines) {
+      progress(line);
+    }
+  }
+  count += lines;
+}
+
 }  // namespace
 
 std::int64_t RunTextManipulations(const TextManipulationsOptions& options, ByteReader& source,
                                   ByteWriter& sink, const LineProgress& progress) {
   const Manipulator manipulator(options);
+  const unsigned workers = Workers(options, source.Length());
+  OrderedPool<ChangedBlock> pool(
+      workers, [&manipulator](ChangedBlock& block) { ChangeBlock(manipulator, block); });
+  // A short source takes short buffers: clearing megabytes would cost more than its change. The
+  // floor keeps a source of unknown length, which tells 0, from being read in tiny pieces.
+  const auto blockSize = static_cast<std::size_t>(std::min<std::uint64_t>(
+      options.blockBytes, std::max<std::uint64_t>(source.Length() + 1, kShortestBuffer)));
   // On the heap: what the threads write stays away from the loop's own variables.
-  const auto ahead = std::make_unique<ReadAhead>(source);
-  TextLines<ReadAhead> lines(*ahead);
-  const auto behind = std::make_unique<WriteBehind>(sink);
-  WriteBehind& copy = *behind;
-  std::string_view line;
+  const auto ahead = std::make_unique<ReadAhead>(source, blockSize);
+  TextBlocks<ReadAhead> blocks(*ahead, blockSize);
+  const auto behind = std::make_unique<WriteBehind>(sink, blockSize);
+  std::vector<ChangedBlock> spare;
   std::int64_t count = 0;
-  while (lines.Next(line)) {
-    ++count;
-    if (progress && (count - 1) % kProgressLines == 0) progress(count);
-    char* end = manipulator.Change(line, copy.Reserve(manipulator.Room(line.size())));
-    end[0] = '\r';
-    end[1] = '\n';
-    copy.Commit(end + 2);
+  const auto writeOldest = [&] {
+    ChangedBlock done = pool.TakeOldest();
+    ReportLines(progress, count, done.lines);
+    done.copy.resize(done.copyLength);
+    behind->Pass(done.copy);
+    spare.push_back(std::move(done));
+  };
+  for (;;) {
+    ChangedBlock block;
+    if (!spare.empty()) {
+      block = std::move(spare.back());
+      spare.pop_back();
+    }
+    if (!blocks.Next(block.text)) break;
+    pool.Submit(std::move(block));
+    if (pool.InFlight() >= workers + kWaitingBlocks) writeOldest();
   }
-  copy.Put('\x1a');
-  copy.Finish();
+  while (pool.InFlight() > 0) writeOldest();
+  behind->Put('\x1a');
+  behind->Finish();
   return count;
 }
 

@@ -1,14 +1,17 @@
 // Text manipulations: reads the text lines of a source and writes each one trimmed, changed in
 // case (all lower, all upper, first letters upper) or corrected in punctuation, capitals and
-// blanks, then indented, with CR LF; the copy ends with code 26. Progress: the number of the
-// line (from 1) at the start of every block of 1024 lines. The Esc trap and file errors raised
-// there or by the streams pass through.
+// blanks, then indented, with CR LF; the copy ends with code 26. Blocks of lines are changed on
+// several threads and written in order. Progress: the number of the line (from 1) at the start
+// of every block of 1024 lines, reported in order as the lines are written. The Esc trap and
+// file errors raised there or by the streams pass through.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/progress.h"
 #include "platform/streams.h"
+#include "text_cleanup/text_lines.h"
 
 namespace qv {
 
@@ -34,6 +37,8 @@ struct TextManipulationsOptions {
   int indent = 0;                  // 0-80 blanks put before every changed line
   bool severalFullStops = false;   // punctuation: ".." sequences are kept
   bool vectors = true;             // false: byte by byte only, the reference for the tests
+  unsigned threads = 0;            // the threads that change blocks of lines; 0: as many as fit
+  std::size_t blockBytes = kCleanupChunk;  // the size of those blocks
 };
 
 // Returns the number of lines read.

@@ -146,6 +146,28 @@ TEST(WriteBehind, WritesSlackLinesWithoutTheirSlack) {
   }
 }
 
+// Whole blocks passed over without a copy come out in order with the appended pieces, and the
+// block passed comes back as one to fill again.
+TEST(WriteBehind, WritesPassedBlocksInOrder) {
+  for (const std::size_t block : {1, 5, 4096}) {
+    SCOPED_TRACE("block " + std::to_string(block));
+    const std::string text = Numbered(20000);
+    std::string out;
+    auto sink = WriterInto(&out, 3);
+    WriteBehind behind(*sink, block, 2);
+    std::string expected;
+    std::string passed;
+    for (std::size_t i = 0, n = 1; i < text.size(); i += n, n = n * 5 % 3001 + 1) {
+      passed.assign(text, i, n);
+      behind.Pass(passed);
+      behind.Put('*');
+      expected += text.substr(i, n) + "*";
+    }
+    behind.Finish();
+    EXPECT_EQ(out, expected);
+  }
+}
+
 // What was appended before an Esc ends the writing early still reaches the sink, in order.
 TEST(WriteBehind, WritesEverythingBeforeAnEsc) {
   std::string out;

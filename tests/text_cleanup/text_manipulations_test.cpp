@@ -236,20 +236,65 @@ TEST(TextManipulations, FirstLetterVectorsAgreeWithTheBytes) {
   }
 }
 
+// Blocks of lines are changed on several threads: whatever the block size, the number of
+// threads and the lines (CR, LF, NUL, code 26, lines longer than a block), the copy is the one
+// the rules give byte by byte on one thread.
+TEST(TextManipulations, BlocksOnThreadsGiveTheCopyOfTheBytes) {
+  std::mt19937 random(29);
+  const std::string alphabet = Cp("aZ .,;:!?()[]'-\tßÄäéÜ\r\n\r\n") + std::string(1, '\0');
+  constexpr std::size_t kBlockSizes[] = {1, 2, 7, 64, 1 << 20};
+  for (int round = 0; round < testing::Rounds(800); ++round) {
+    TextManipulationsOptions o;
+    o.choice = static_cast<CaseChoice>(1 + random() % 4);
+    const unsigned flags = random();
+    o.keepFirstLetters = flags & 1;
+    o.specialCharacters = flags & 2;
+    o.sharpS = flags & 4;
+    o.moreWordStarts = flags & 8;
+    o.umlautsAsFirst = flags & 16;
+    o.accentsAsFirst = flags & 32;
+    o.umlautPairs = flags & 64;
+    o.accentsToCapitals = flags & 128;
+    o.trimLines = flags & 256;
+    o.severalFullStops = flags & 512;
+    o.indent = static_cast<int>((flags >> 10) % 3);
+    std::string text(random() % 300, ' ');
+    for (char& c : text) {
+      c = random() % 3 == 0 ? alphabet[random() % alphabet.size()]
+                            : static_cast<char>((random() % 4 ? 'a' : 'A') + random() % 26);
+      if (random() % 500 == 0) c = 26;
+    }
+    auto bytes = o;
+    bytes.vectors = false;
+    bytes.threads = 1;
+    o.threads = 1 + random() % 4;
+    o.blockBytes = kBlockSizes[random() % std::size(kBlockSizes)];
+    ASSERT_EQ(Manipulate(text, o), Manipulate(text, bytes))
+        << "choice " << static_cast<int>(o.choice) << " flags " << flags << " threads " << o.threads
+        << " block " << o.blockBytes << " " << ::testing::PrintToString(text);
+  }
+}
+
 TEST(TextManipulations, ReportsEveryBlockOfLinesAndLetsTheEscTrapThrough) {
   const std::string input = testing::CrLfLines(std::vector<std::string>(2100, "a"));
-  std::vector<std::int64_t> reported;
-  std::string out;
-  auto source = ReaderOver(input, 7);
-  auto sink = WriterInto(&out, 7);
-  EXPECT_EQ(RunTextManipulations({}, *source, *sink,
-                                 [&](std::int64_t line) { reported.push_back(line); }),
-            2100);
-  EXPECT_EQ(reported, (std::vector<std::int64_t>{1, 1025, 2049}));
-  testing::ExpectEscPassesThrough(input, 1025,
-                                  [](ByteReader& s, ByteWriter& w, const LineProgress& p) {
-                                    RunTextManipulations({}, s, w, p);
-                                  });
+  TextManipulationsOptions onThreads;
+  onThreads.threads = 3;
+  onThreads.blockBytes = 7;
+  for (const TextManipulationsOptions& o : {TextManipulationsOptions{}, onThreads}) {
+    SCOPED_TRACE(o.threads);
+    std::vector<std::int64_t> reported;
+    std::string out;
+    auto source = ReaderOver(input, 7);
+    auto sink = WriterInto(&out, 7);
+    EXPECT_EQ(RunTextManipulations(o, *source, *sink,
+                                   [&](std::int64_t line) { reported.push_back(line); }),
+              2100);
+    EXPECT_EQ(reported, (std::vector<std::int64_t>{1, 1025, 2049}));
+    testing::ExpectEscPassesThrough(input, 1025,
+                                    [&o](ByteReader& s, ByteWriter& w, const LineProgress& p) {
+                                      RunTextManipulations(o, s, w, p);
+                                    });
+  }
 }
 
 }  // namespace

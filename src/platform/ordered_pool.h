@@ -26,7 +26,7 @@ class OrderedPool {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
     }
-    changed_.notify_all();
+    workToDo_.notify_all();
     for (std::thread& thread : threads_) thread.join();
   }
   OrderedPool(const OrderedPool&) = delete;
@@ -37,7 +37,7 @@ class OrderedPool {
       std::lock_guard<std::mutex> lock(mutex_);
       slots_.push_back(Slot{std::move(batch), State::kWaiting, nullptr});
     }
-    changed_.notify_all();
+    workToDo_.notify_one();
   }
   std::size_t InFlight() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -47,7 +47,7 @@ class OrderedPool {
   // Requires: InFlight() > 0.
   Batch TakeOldest() {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return slots_.front().state == State::kDone; });
+    oldestDone_.wait(lock, [this] { return slots_.front().state == State::kDone; });
     Slot slot = std::move(slots_.front());
     slots_.pop_front();
     --taken_;
@@ -67,7 +67,7 @@ class OrderedPool {
   void Serve() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [this] { return stopping_ || taken_ < slots_.size(); });
+      workToDo_.wait(lock, [this] { return stopping_ || taken_ < slots_.size(); });
       if (stopping_) return;
       // Slots before taken_ are taken; deque references stay valid while others are added.
       Slot& slot = slots_[taken_++];
@@ -80,13 +80,15 @@ class OrderedPool {
       }
       lock.lock();
       slot.state = State::kDone;
-      changed_.notify_all();
+      // Only the oldest batch is waited for; waking the caller for any other costs a switch.
+      if (&slot == &slots_.front()) oldestDone_.notify_one();
     }
   }
 
   std::function<void(Batch&)> work_;
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable workToDo_;    // for the workers: a batch is waiting, or stopping_
+  std::condition_variable oldestDone_;  // for the caller: the oldest batch is done
   std::deque<Slot> slots_;
   std::size_t taken_ = 0;  // slots_[0, taken_) have been given to a worker
   bool stopping_ = false;
