@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -89,11 +87,43 @@ void PlaceInMemory(std::string_view fileName, const std::vector<std::uint64_t>& 
 }
 
 // A line on a tape of parts: its place and its length, then its bytes.
-struct PlacedHead {
-  std::uint64_t place;
-  std::uint32_t length;
-};
 constexpr std::size_t kHeadSize = sizeof(std::uint64_t) + sizeof(std::uint32_t);
+
+// The lines of a tape of parts, read in large blocks and handed out where they lie in the block.
+class PlacedLineReader {
+ public:
+  PlacedLineReader(std::string_view name, std::size_t bufferSize)
+      : in_(OpenInput(name, 4096)), block_(std::max<std::size_t>(bufferSize, 1 << 16)) {}
+
+  // The next line and its place, valid until the next call; false at the tape's end.
+  bool Next(std::string_view& line, std::uint64_t& place) {
+    if (!Have(kHeadSize)) return false;
+    std::uint32_t length = 0;
+    std::memcpy(&place, block_.data() + pos_, sizeof place);
+    std::memcpy(&length, block_.data() + pos_ + sizeof place, sizeof length);
+    if (!Have(kHeadSize + length)) return false;
+    line = std::string_view(block_.data() + pos_ + kHeadSize, length);
+    pos_ += kHeadSize + length;
+    return true;
+  }
+
+ private:
+  // Whether n bytes stand from pos_ on, reading more (and growing the block) where they do not.
+  bool Have(std::size_t n) {
+    if (end_ - pos_ >= n) return true;
+    std::memmove(block_.data(), block_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+    if (block_.size() < n) block_.resize(n);
+    end_ += in_->Read(block_.data() + end_, block_.size() - end_);
+    return end_ >= n;
+  }
+
+  std::unique_ptr<ByteReader> in_;
+  std::vector<char> block_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+};
 
 // Several parts: the lines dealt to the tapes by their parts, consecutive parts sharing a tape,
 // then each part gathered from its tape and written in turn.
@@ -120,21 +150,11 @@ void PlaceThroughTapes(std::string_view fileName, const std::vector<std::uint64_
   const std::unique_ptr<char[]> block(new char[largest]);
   auto out = OpenRewrite(fileName, bufferSize);
   for (std::size_t part = 0; part < parts; ++part) {
-    auto tape = OpenInput(TapeName(static_cast<int>(part / partsPerTape)), bufferSize);
-    for (;;) {
-      char head[kHeadSize];
-      if (tape->Read(head, kHeadSize) < kHeadSize) break;
-      PlacedHead placed{};
-      std::memcpy(&placed.place, head, sizeof placed.place);
-      std::memcpy(&placed.length, head + sizeof placed.place, sizeof placed.length);
-      if ((placed.place >> kPartShift) != part) {
-        tape->Seek(tape->Position() + placed.length);
-        continue;
-      }
-      char* to = block.get() + (placed.place & kOffsetMask);
-      tape->Read(to, placed.length);
-      to[placed.length] = '\r';
-      to[placed.length + 1] = '\n';
+    PlacedLineReader tape(TapeName(static_cast<int>(part / partsPerTape)), bufferSize);
+    std::string_view line;
+    std::uint64_t place = 0;
+    while (tape.Next(line, place)) {
+      if ((place >> kPartShift) == part) PutLine(block.get(), line, place);
     }
     out->Write(std::string_view(block.get(), partSizes[part]));
   }
