@@ -286,6 +286,19 @@ class ChunkRanker {
   std::uint64_t lines_ = 0;
 };
 
+// Whether the file has at most maxLines lines, counted in blocks (the text's end aside: an
+// estimate from above).
+bool LinesAtMost(std::string_view fileName, std::uint64_t maxLines, std::size_t bufferSize) {
+  auto in = OpenInput(fileName, 4096);
+  std::vector<char> block(std::max<std::size_t>(bufferSize, 1 << 16));
+  std::uint64_t lines = 1;
+  for (std::size_t got; (got = in->Read(block.data(), block.size())) > 0;) {
+    lines += CountLinesAtMost(std::string_view(block.data(), got)) - 1;
+    if (lines > maxLines) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool PlaceRankedLines(std::string_view fileName, std::vector<std::uint64_t> lines,
@@ -295,13 +308,16 @@ bool PlaceRankedLines(std::string_view fileName, std::vector<std::uint64_t> line
   // The lines and the simulation's tapes, then the places and one part of the file.
   const std::uint64_t arrays = 16 * n + 4 * std::uint64_t{keyLengths.size()};
   if (arrays + Slack(budget) > budget) return false;
+  // A part leaves a quarter of the budget to the file buffers and the blocks the heap still
+  // holds from the ranking.
   const std::uint64_t partLimit =
-      std::min(budget - Slack(budget) - 8 * n, std::uint64_t{1} << (kPartShift - 1));
+      std::min(budget - budget / 4 - 8 * n, std::uint64_t{1} << (kPartShift - 1));
   std::vector<std::uint64_t> places;
   SimulateTapeMerge(lines, places);
   const std::vector<std::uint64_t> partSizes = LayOut(lines, keyLengths, places, partLimit);
   std::vector<std::uint64_t>().swap(lines);
   std::vector<std::uint32_t>().swap(keyLengths);
+  ReturnFreedMemory();
   if (partSizes.size() > 1) {
     PlaceThroughTapes(fileName, places, partSizes, bufferSize);
   } else {
@@ -312,9 +328,12 @@ bool PlaceRankedLines(std::string_view fileName, std::vector<std::uint64_t> line
 
 bool SortByRanks(std::string_view fileName, const LineOrder& order, std::uint64_t budget,
                  std::size_t bufferSize) {
-  // The ranks of the chunks, then the lines with theirs and the simulation's tapes.
+  // At most 20 bytes a line: the lines with their ranks, the simulation's tapes and the length
+  // of each key.
   const std::uint64_t maxLines =
-      std::min<std::uint64_t>((budget - Slack(budget)) / 24, std::uint64_t{kNumberMask});
+      std::min<std::uint64_t>((budget - Slack(budget)) / 20, std::uint64_t{kNumberMask});
+  // Counting first is cheap beside ranking most of a file that then does not fit.
+  if (!LinesAtMost(fileName, maxLines, bufferSize)) return false;
   // A chunk's text and its index, beside the ranks of the lines so far.
   const std::uint64_t textShare = budget / 5;
   const std::uint64_t indexShare = budget / 10 * 3;
