@@ -847,7 +847,10 @@ std::size_t RunEnd(const std::vector<std::uint64_t>& scratch, std::size_t p, std
 int MergeRankTapes(const std::vector<std::uint64_t>& scratch,
                    const std::array<std::size_t, kTapes + 1>& begin,
                    std::vector<std::uint64_t>& elements, unsigned threads) {
+  // A batch of cycles holds about this many elements per thread, and few enough jobs that
+  // their list stays small beside the elements.
   constexpr std::size_t kBatch = std::size_t{1} << 18;
+  constexpr std::size_t kBatchJobs = std::size_t{1} << 14;
   std::array<std::size_t, kTapes> pos{};
   std::copy(begin.begin(), begin.end() - 1, pos.begin());
   std::size_t out = 0;
@@ -857,7 +860,8 @@ int MergeRankTapes(const std::vector<std::uint64_t>& scratch,
     jobs.clear();
     // Cycles until the batch holds enough elements; a cycle takes the next run of every tape
     // that still has lines.
-    for (std::size_t batched = 0; batched < kBatch * threads && out < elements.size();) {
+    for (std::size_t batched = 0;
+         batched < kBatch * threads && jobs.size() < kBatchJobs && out < elements.size();) {
       MergeJob cycle;
       cycle.out = out;
       for (std::size_t k = 0; k < kTapes; ++k) {
