@@ -1,5 +1,6 @@
-// The merge sort of any text: no crash, and the same file from the sort in memory and from the
-// tapes on disk, in every compare mode. Each run works in a scratch directory of its own, where
+// The merge sort of any text: no crash, and the same file from the sort in memory, from the
+// tapes on disk and from a budget in between (where mode 0 works from the lines' ranks), in every
+// compare mode. Each run works in a scratch directory of its own, where
 // the tapes are made, and returns to the directory libFuzzer writes its corpus in.
 #include <unistd.h>
 
@@ -54,12 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qv::fuzzing::FuzzInput in(data, size);
   qv::MergeSortOptions options;
   options.mode = in.Int(0, 2);
+  const int between = in.Int(0, 1 << 20);
   const std::string text = in.Rest();
   const InScratch scratch;
   options.memoryBudget = std::uint64_t{1} << 30;
   const std::string inMemory = SortedBy(options, text);
   options.memoryBudget = 1;
   options.bufferSize = 7;
+  if (SortedBy(options, text) != inMemory) std::abort();
+  options.memoryBudget = 64 + static_cast<std::uint64_t>(between) % (4 * text.size() + 4096);
+  options.bufferSize = 1 + static_cast<std::size_t>(between % 13);
   if (SortedBy(options, text) != inMemory) std::abort();
   return 0;
 }

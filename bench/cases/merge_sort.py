@@ -82,4 +82,30 @@ CASES = [
         check=sorted_folded,
         packages=["coreutils"],
     ),
+    Case(
+        name="mode0_disk_100mib_256mib",
+        about="mode 0, 100 MiB with a 256 MiB budget (the order of equal lines found from the "
+        "ranks alone); vs sort -f -S 256M",
+        inputs={"IN.TXT": sort_lines(mib=100)},
+        program="merge_sort_file",
+        args=["0", "IN.TXT", "OUT.TXT"],
+        env={"QUARVELO_SORT_MEMORY": "256M"},
+        anchors=[["sort", "-f", "-S", "256M", "IN.TXT", "-o", "SORT.OUT"]],
+        outputs=["OUT.TXT", "SORT.OUT", "WSORT.$*"],
+        check=sorted_folded,
+        packages=["coreutils"],
+    ),
+    Case(
+        name="mode0_disk_400mib_640mib",
+        about="mode 0, 400 MiB with a 640 MiB budget (ranked chunk by chunk, written in parts "
+        "through the tapes); vs sort -f -S 640M",
+        inputs={"IN.TXT": sort_lines(mib=400)},
+        program="merge_sort_file",
+        args=["0", "IN.TXT", "OUT.TXT"],
+        env={"QUARVELO_SORT_MEMORY": "640M"},
+        anchors=[["sort", "-f", "-S", "640M", "IN.TXT", "-o", "SORT.OUT"]],
+        outputs=["OUT.TXT", "SORT.OUT", "WSORT.$*"],
+        check=sorted_folded,
+        packages=["coreutils"],
+    ),
 ]

@@ -106,12 +106,17 @@ class HostInput : public InputChannel {
   FileId id_{};
 };
 
+// How an output file is opened: emptied first, added to, or written over from its start (a
+// file rewritten in place: it is cut where the writing ends when it is closed).
+enum class WriteMode { kReplace, kAppend, kRewrite };
+
 class HostOutput : public OutputChannel {
  public:
   // A new or replaced file is removed if a signal ends the program while it is written; an
   // appended file keeps what it had.
-  HostOutput(const std::string& hostPath, bool append) {
+  HostOutput(const std::string& hostPath, WriteMode mode) {
     const TerminationSignalsHeld held;
+    const bool append = mode == WriteMode::kAppend;
     const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0);
     fd_ = OpenHost(hostPath, flags, FileOperation::kOpenOutput);
     if (fd_ < 0) RaiseOpenError(errno, hostPath);
@@ -121,12 +126,14 @@ class HostOutput : public OutputChannel {
     // The open must not block on a pipe without reader; the writes may.
     if (::fcntl(fd_, F_SETFL, append ? O_APPEND : 0) != 0) Fail(errno);
     // Truncating a file that is already empty would make ext4 flush the whole copy at close.
-    if (!append && S_ISREG(st.st_mode) && st.st_size > 0 && ::ftruncate(fd_, 0) != 0) {
+    if (mode == WriteMode::kReplace && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        ::ftruncate(fd_, 0) != 0) {
       Fail(errno);
     }
+    cut_ = mode == WriteMode::kRewrite && S_ISREG(st.st_mode);
     if (!append) removal_ = RegisterRemovalOnSignal(hostPath);
   }
-  ~HostOutput() override { Close(); }
+  ~HostOutput() override { Release(); }
 
   void Write(const char* data, std::size_t n) override {
     if (fd_ < 0) RaiseError(kErrBadFileName);
@@ -141,9 +148,16 @@ class HostOutput : public OutputChannel {
       }
       data += put;
       n -= static_cast<std::size_t>(put);
+      written_ += static_cast<std::uint64_t>(put);
     }
   }
   void Close() override {
+    if (fd_ >= 0 && cut_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0) Fail(errno);
+    Release();
+  }
+
+ private:
+  void Release() {
     if (fd_ < 0) return;
     ::close(fd_);
     fd_ = -1;
@@ -151,14 +165,14 @@ class HostOutput : public OutputChannel {
     removal_ = -1;
   }
 
- private:
   // err 0: the target is a file that is open for reading.
   [[noreturn]] void Fail(int err) {
-    ::close(fd_);
-    fd_ = -1;
+    Release();
     RaiseError(err == 0 ? kErrFileAlreadyOpen : ErrorCodeFromErrno(err));
   }
 
+  bool cut_ = false;
+  std::uint64_t written_ = 0;
   int fd_ = -1;
   int removal_ = -1;
 };
@@ -179,7 +193,7 @@ std::unique_ptr<InputChannel> OpenHostInput(const std::string& hostPath) {
 }
 
 std::unique_ptr<OutputChannel> OpenHostOutput(const std::string& hostPath, bool append) {
-  return std::make_unique<HostOutput>(hostPath, append);
+  return std::make_unique<HostOutput>(hostPath, append ? WriteMode::kAppend : WriteMode::kReplace);
 }
 
 std::unique_ptr<ByteReader> OpenInput(std::string_view dosName, std::size_t bufferSize) {
@@ -188,6 +202,11 @@ std::unique_ptr<ByteReader> OpenInput(std::string_view dosName, std::size_t buff
 
 std::unique_ptr<ByteWriter> OpenOutput(std::string_view dosName, std::size_t bufferSize) {
   return std::make_unique<ByteWriter>(OpenHostOutput(HostPath(dosName), false), bufferSize);
+}
+
+std::unique_ptr<ByteWriter> OpenRewrite(std::string_view dosName, std::size_t bufferSize) {
+  return std::make_unique<ByteWriter>(
+      std::make_unique<HostOutput>(HostPath(dosName), WriteMode::kRewrite), bufferSize);
 }
 
 std::unique_ptr<ByteWriter> OpenAppend(std::string_view dosName, std::size_t bufferSize) {

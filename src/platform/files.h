@@ -20,6 +20,11 @@ std::unique_ptr<ByteReader> OpenInput(std::string_view dosName,
 // Creates or replaces.
 std::unique_ptr<ByteWriter> OpenOutput(std::string_view dosName,
                                        std::size_t bufferSize = kDefaultBufferSize);
+// As OpenOutput, but an existing file is written over from its start rather than emptied first,
+// and cut where the writing ended when the writer is closed: for a file rewritten in place with
+// about its own length, which costs the file system less than emptying and refilling it.
+std::unique_ptr<ByteWriter> OpenRewrite(std::string_view dosName,
+                                        std::size_t bufferSize = kDefaultBufferSize);
 // Appends, creating the file when missing.
 std::unique_ptr<ByteWriter> OpenAppend(std::string_view dosName,
                                        std::size_t bufferSize = kDefaultBufferSize);

@@ -12,6 +12,7 @@
 #include "platform/processors.h"
 #include "word_lists/line_block.h"
 #include "word_lists/tape_merge.h"
+#include "word_lists/text_lines.h"
 
 namespace qv {
 namespace {
@@ -72,29 +73,6 @@ struct TextChunk {
 std::string_view TextPart(std::string_view text) {
   const std::size_t end = text.find('\x1a');
   return end == std::string_view::npos ? text : text.substr(0, end);
-}
-
-// Calls add(offset, length) for every line by the text rules until add returns false.
-template <class Add>
-void ForEachLine(std::string_view text, Add&& add) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    // Short lines are common (word lists): look at a few bytes before calling memchr.
-    std::size_t end = pos;
-    const std::size_t near = std::min(text.size(), pos + 16);
-    while (end < near && text[end] != '\r') ++end;
-    if (end == near && end < text.size()) {
-      const void* cr = std::memchr(text.data() + end, '\r', text.size() - end);
-      end = cr == nullptr ? text.size() : static_cast<const char*>(cr) - text.data();
-    }
-    if (end == text.size()) {
-      add(pos, text.size() - pos);
-      return;
-    }
-    if (!add(pos, end - pos)) return;
-    pos = end + 1;
-    if (pos < text.size() && text[pos] == '\n') ++pos;
-  }
 }
 
 // Up to `parts` chunks of about equal size; a line ends at a CR and the LF after it.
@@ -713,84 +691,194 @@ std::uint64_t SimulationBytes(const Catalogue& catalogue) {
 
 std::uint32_t Rank(std::uint64_t element) { return static_cast<std::uint32_t>(element >> 32); }
 
-// Deals the runs to the tapes in turn; begin[k] .. begin[k + 1] is tape k in scratch.
+// The simulation works in threads on parts of this many elements at least.
+constexpr std::size_t kMinSimulationPart = std::size_t{1} << 16;
+
+// Deals the runs to the tapes in turn; begin[k] .. begin[k + 1] is tape k in scratch. The
+// elements are cut into parts that the threads deal at once: each part counts where its runs
+// start first, which tells on which tape each of its runs lies and where on it.
 std::array<std::size_t, kTapes + 1> Distribute(const std::vector<std::uint64_t>& elements,
-                                               std::vector<std::uint64_t>& scratch) {
+                                               std::vector<std::uint64_t>& scratch,
+                                               unsigned threads) {
+  const std::size_t n = elements.size();
+  const std::size_t parts = std::clamp<std::size_t>(n / kMinSimulationPart, 1, 4 * threads);
+  const auto partBegin = [&](std::size_t part) { return n / parts * part; };
+  const auto partEnd = [&](std::size_t part) {
+    return part + 1 == parts ? n : partBegin(part + 1);
+  };
+  // A run starts where an element is below the one before it (the empty line before the first
+  // is below nothing).
+  const auto startsRun = [&](std::size_t i) {
+    return i > 0 && Rank(elements[i]) < Rank(elements[i - 1]);
+  };
+  // Per part: the runs starting in it, and its elements by their run's number in the part
+  // modulo the tapes.
+  std::vector<std::size_t> starts(parts);
+  std::vector<std::array<std::size_t, kTapes>> counts(parts);
+  ParallelFor(parts, threads, [&](std::size_t part) {
+    std::size_t local = 0;
+    for (std::size_t i = partBegin(part); i < partEnd(part); ++i) {
+      local += startsRun(i) ? 1 : 0;
+      ++counts[part][local % kTapes];
+    }
+    starts[part] = local;
+  });
+  std::vector<std::size_t> firstTape(parts);
   std::array<std::size_t, kTapes + 1> begin{};
-  int tape = 0;
-  std::uint32_t previous = 0;  // the empty line: nothing is smaller
-  for (const std::uint64_t e : elements) {
-    tape = (tape + (Rank(e) < previous)) % kTapes;
-    previous = Rank(e);
-    ++begin[tape + 1];
+  std::size_t runsBefore = 0;
+  for (std::size_t part = 0; part < parts; ++part) {
+    firstTape[part] = runsBefore % kTapes;
+    runsBefore += starts[part];
+    for (std::size_t j = 0; j < kTapes; ++j)
+      begin[(firstTape[part] + j) % kTapes + 1] += counts[part][j];
   }
   for (int k = 0; k < kTapes; ++k) begin[k + 1] += begin[k];
-  std::array<std::size_t, kTapes> put{};
-  std::copy(begin.begin(), begin.end() - 1, put.begin());
-  tape = 0;
-  previous = 0;
-  for (const std::uint64_t e : elements) {
-    tape = (tape + (Rank(e) < previous)) % kTapes;
-    previous = Rank(e);
-    scratch[put[tape]++] = e;
+  std::vector<std::array<std::size_t, kTapes>> put(parts);
+  std::array<std::size_t, kTapes> next{};
+  std::copy(begin.begin(), begin.end() - 1, next.begin());
+  for (std::size_t part = 0; part < parts; ++part) {
+    for (std::size_t j = 0; j < kTapes; ++j) {
+      const std::size_t tape = (firstTape[part] + j) % kTapes;
+      put[part][tape] = next[tape];
+      next[tape] += counts[part][j];
+    }
   }
+  ParallelFor(parts, threads, [&](std::size_t part) {
+    std::size_t tape = firstTape[part];
+    std::array<std::size_t, kTapes>& to = put[part];
+    for (std::size_t i = partBegin(part); i < partEnd(part); ++i) {
+      if (startsRun(i)) tape = (tape + 1) % kTapes;
+      scratch[to[tape]++] = elements[i];
+    }
+  });
   return begin;
 }
 
-// The tapes of the simulation: tape k holds scratch[begin[k], begin[k + 1]); a pass writes them
-// to elements.
-class RankTapes {
- public:
-  RankTapes(const std::vector<std::uint64_t>& scratch,
-            const std::array<std::size_t, kTapes + 1>& begin, std::vector<std::uint64_t>& elements)
-      : scratch_(scratch), begin_(begin), elements_(elements) {
-    std::copy(begin.begin(), begin.end() - 1, pos_.begin());
+// Tape k's head while the tape takes part: its rank above the tape's number, so that the
+// smallest key is the head the merge chooses, ties going to the lowest tape.
+constexpr std::uint64_t kOutOfRun = ~std::uint64_t{0};
+std::uint64_t HeadKey(std::uint64_t element, std::size_t k) {
+  return std::uint64_t{Rank(element)} << 3 | k;
+}
+
+std::uint64_t SmallestKey(const std::array<std::uint64_t, kTapes>& keys) {
+  const std::uint64_t a = std::min(keys[0], keys[1]);
+  const std::uint64_t b = std::min(keys[2], keys[3]);
+  const std::uint64_t c = std::min(keys[4], keys[5]);
+  const std::uint64_t d = std::min(keys[6], keys[7]);
+  return std::min(std::min(a, b), std::min(c, d));
+}
+
+// A part of a merge cycle: of each tape k, the elements [from[k], to[k]) of its run, merged to
+// elements from out on. The cycle's output is its runs' elements by rank, ties in the order of
+// the tapes, so a cycle can be cut by rank into parts that are merged apart.
+struct MergeJob {
+  std::array<std::size_t, kTapes> from{};
+  std::array<std::size_t, kTapes> to{};
+  std::size_t out = 0;
+
+  std::size_t Size() const {
+    std::size_t size = 0;
+    for (int k = 0; k < kTapes; ++k) size += to[k] - from[k];
+    return size;
   }
-
-  bool HasLines(int k) const { return begin_[k] < begin_[k + 1]; }
-  bool HeadLess(int a, int b) const { return Rank(scratch_[pos_[a]]) < Rank(scratch_[pos_[b]]); }
-
-  // The chosen tape keeps winning while its run goes on below the other heads.
-  TapeStep Take(int chosen, const std::array<bool, kTapes>& inRun) {
-    const std::uint64_t bound = TakeOverBound(chosen, inRun);
-    std::size_t p = pos_[chosen];
-    const std::size_t end = begin_[chosen + 1];
-    TapeStep step = TapeStep::kRunGoesOn;
-    for (;;) {
-      const std::uint32_t written = Rank(scratch_[p]);
-      elements_[out_++] = scratch_[p++];
-      if (p == end) {
-        step = TapeStep::kTapeEmpty;
-        break;
-      }
-      if (Rank(scratch_[p]) < written) {
-        step = TapeStep::kRunEnded;
-        break;
-      }
-      if (Rank(scratch_[p]) >= bound) break;
-    }
-    pos_[chosen] = p;
-    return step;
-  }
-
- private:
-  // The smallest rank that takes the next element away from tape `chosen`: a lower tape wins a
-  // tie, a higher one loses it.
-  std::uint64_t TakeOverBound(int chosen, const std::array<bool, kTapes>& inRun) const {
-    std::uint64_t bound = std::uint64_t{1} << 33;
-    for (int k = 0; k < kTapes; ++k) {
-      if (!inRun[k] || k == chosen) continue;
-      bound = std::min<std::uint64_t>(bound, Rank(scratch_[pos_[k]]) + (k > chosen ? 1 : 0));
-    }
-    return bound;
-  }
-
-  const std::vector<std::uint64_t>& scratch_;
-  const std::array<std::size_t, kTapes + 1>& begin_;
-  std::vector<std::uint64_t>& elements_;
-  std::array<std::size_t, kTapes> pos_{};
-  std::size_t out_ = 0;
 };
+
+void RunMergeJob(MergeJob job, const std::vector<std::uint64_t>& scratch,
+                 std::vector<std::uint64_t>& elements) {
+  static_assert(kTapes == 8, "a key holds the tape's number in three bits");
+  std::array<std::uint64_t, kTapes> keys{};
+  for (std::size_t k = 0; k < kTapes; ++k) {
+    keys[k] = job.from[k] < job.to[k] ? HeadKey(scratch[job.from[k]], k) : kOutOfRun;
+  }
+  std::size_t out = job.out;
+  for (std::uint64_t key = SmallestKey(keys); key != kOutOfRun; key = SmallestKey(keys)) {
+    const std::size_t k = key & 7;
+    elements[out++] = scratch[job.from[k]++];
+    keys[k] = job.from[k] < job.to[k] ? HeadKey(scratch[job.from[k]], k) : kOutOfRun;
+  }
+}
+
+// Cuts a large job into parts of about kMinSimulationPart elements at ranks taken from its
+// longest tape.
+void CutJob(const MergeJob& job, const std::vector<std::uint64_t>& scratch,
+            std::vector<MergeJob>& jobs) {
+  const std::size_t parts = job.Size() / kMinSimulationPart;
+  if (parts < 2) {
+    jobs.push_back(job);
+    return;
+  }
+  std::size_t longest = 0;
+  for (std::size_t k = 1; k < kTapes; ++k) {
+    if (job.to[k] - job.from[k] > job.to[longest] - job.from[longest]) longest = k;
+  }
+  const auto below = [](std::uint64_t element, std::uint32_t rank) { return Rank(element) < rank; };
+  MergeJob part = job;
+  for (std::size_t p = 1; p <= parts; ++p) {
+    if (p < parts) {
+      const std::size_t span = job.to[longest] - job.from[longest];
+      const std::uint32_t rank = Rank(scratch[job.from[longest] + span / parts * p]);
+      for (std::size_t k = 0; k < kTapes; ++k) {
+        part.to[k] =
+            static_cast<std::size_t>(std::lower_bound(scratch.begin() + part.from[k],
+                                                      scratch.begin() + job.to[k], rank, below) -
+                                     scratch.begin());
+      }
+    } else {
+      part.to = job.to;
+    }
+    jobs.push_back(part);
+    part.out += part.Size();
+    part.from = part.to;
+  }
+}
+
+// The end of the run that starts at p on a tape ending at end.
+std::size_t RunEnd(const std::vector<std::uint64_t>& scratch, std::size_t p, std::size_t end) {
+  if (p == end) return end;
+  for (++p; p < end && Rank(scratch[p]) >= Rank(scratch[p - 1]); ++p) {
+  }
+  return p;
+}
+
+// One merge pass of the simulation: tape k holds scratch[begin[k], begin[k + 1]); the pass
+// writes them to elements as the eight-tape merge does and returns the number of runs written
+// (at least one). The cycles are found a batch at a time and merged in threads.
+int MergeRankTapes(const std::vector<std::uint64_t>& scratch,
+                   const std::array<std::size_t, kTapes + 1>& begin,
+                   std::vector<std::uint64_t>& elements, unsigned threads) {
+  // A batch of cycles holds about this many elements per thread, and few enough jobs that
+  // their list stays small beside the elements.
+  constexpr std::size_t kBatch = std::size_t{1} << 18;
+  constexpr std::size_t kBatchJobs = std::size_t{1} << 14;
+  std::array<std::size_t, kTapes> pos{};
+  std::copy(begin.begin(), begin.end() - 1, pos.begin());
+  std::size_t out = 0;
+  int runs = 0;
+  std::vector<MergeJob> jobs;
+  while (out < elements.size()) {
+    jobs.clear();
+    // Cycles until the batch holds enough elements; a cycle takes the next run of every tape
+    // that still has lines.
+    for (std::size_t batched = 0;
+         batched < kBatch * threads && jobs.size() < kBatchJobs && out < elements.size();) {
+      MergeJob cycle;
+      cycle.out = out;
+      for (std::size_t k = 0; k < kTapes; ++k) {
+        cycle.from[k] = pos[k];
+        pos[k] = cycle.to[k] = RunEnd(scratch, pos[k], begin[k + 1]);
+      }
+      const std::size_t size = cycle.Size();
+      out += size;
+      batched += size;
+      ++runs;
+      CutJob(cycle, scratch, jobs);
+    }
+    ParallelFor(jobs.size(), threads,
+                [&](std::size_t j) { RunMergeJob(jobs[j], scratch, elements); });
+  }
+  return std::max(runs, 1);
+}
 
 }  // namespace
 
@@ -812,12 +900,13 @@ std::uint64_t CountLinesAtMost(std::string_view text) {
   return crs + 1;
 }
 
-void SimulateTapeMerge(std::vector<std::uint64_t>& elements, std::vector<std::uint64_t>& scratch) {
+void SimulateTapeMerge(std::vector<std::uint64_t>& elements, std::vector<std::uint64_t>& scratch,
+                       unsigned threads) {
   scratch.resize(elements.size());
+  if (threads == 0) threads = std::min(UsableProcessors(), kMaxThreads);
   for (;;) {
-    const auto begin = Distribute(elements, scratch);
-    RankTapes tapes(scratch, begin, elements);
-    if (MergeTapePass(tapes) == 1) return;
+    const auto begin = Distribute(elements, scratch, threads);
+    if (MergeRankTapes(scratch, begin, elements, threads) == 1) return;
   }
 }
 
@@ -825,6 +914,7 @@ struct MemorySortState {
   std::string_view text;
   unsigned threads = 1;
   bool ordered = true;
+  int mode = 1;
   Catalogue catalogue;
   std::vector<std::uint64_t> elements;  // the simulated order, when ties can be seen
 };
@@ -834,6 +924,11 @@ MemorySort::~MemorySort() = default;
 
 bool MemorySort::Sort(std::string_view text, const LineOrder& order, std::uint64_t indexLimit,
                       LineGrouping grouping, unsigned threads) {
+  return SortKeys(text, order, indexLimit, grouping, threads) && SettleTies(indexLimit);
+}
+
+bool MemorySort::SortKeys(std::string_view text, const LineOrder& order, std::uint64_t indexLimit,
+                          LineGrouping grouping, unsigned threads) {
   MemorySortState& s = *state_;
   s.text = TextPart(text);
   s.threads = ThreadsFor(s.text, threads);
@@ -846,15 +941,20 @@ bool MemorySort::Sort(std::string_view text, const LineOrder& order, std::uint64
       CatalogueLines(s.text, order, grouping, s.threads, indexLimit - pieces);
   if (!catalogue) return false;
   s.catalogue = std::move(*catalogue);
+  s.mode = order.mode();
   SortBuckets(s.catalogue, s.text, order, s.threads);
-  const auto& items = s.catalogue.items;
-  if (order.mode() == 1 || TiesInvisible(items, s.text)) return true;
+  return true;
+}
+
+bool MemorySort::SettleTies(std::uint64_t indexLimit) {
+  MemorySortState& s = *state_;
+  if (!s.ordered || s.mode == 1 || TiesInvisible(s.catalogue.items, s.text)) return true;
   if (SimulationBytes(s.catalogue) > indexLimit) return false;
   s.elements = RankedElements(s.catalogue);
   std::vector<std::uint32_t>().swap(s.catalogue.lineItems);
   std::vector<std::uint32_t>().swap(s.catalogue.counts);
   std::vector<std::uint64_t> scratch;
-  SimulateTapeMerge(s.elements, scratch);
+  SimulateTapeMerge(s.elements, scratch, s.threads);
   return true;
 }
 
@@ -879,6 +979,37 @@ void MemorySort::Write(ByteWriter& out) const {
       return std::pair(View(s.text, item), counts.empty() ? std::uint32_t{1} : counts[item.id]);
     });
   }
+}
+
+void MemorySort::VisitKeys(const std::function<void(std::string_view)>& visit) const {
+  const MemorySortState& s = *state_;
+  const auto& items = s.catalogue.items;
+  for (std::size_t p = 0; p < items.size(); ++p) {
+    if (p == 0 || items[p].tie == kDiffers) visit(View(s.text, items[p]));
+  }
+}
+
+std::vector<std::uint64_t> MemorySort::TakeRankedLines(std::vector<std::uint32_t>& keyLengths) {
+  MemorySortState& s = *state_;
+  std::vector<Item> items;
+  items.swap(s.catalogue.items);
+  std::vector<std::uint32_t> lineItems;
+  lineItems.swap(s.catalogue.lineItems);
+  std::vector<std::uint32_t>().swap(s.catalogue.counts);
+  keyLengths.clear();
+  // Each item's rank, by its id.
+  std::vector<std::uint64_t> lines(items.size());
+  for (std::size_t p = 0; p < items.size(); ++p) {
+    if (p == 0 || items[p].tie == kDiffers) keyLengths.push_back(items[p].length);
+    lines[items[p].id] = std::uint64_t(keyLengths.size() - 1) << 32 | items[p].id;
+  }
+  std::vector<Item>().swap(items);
+  if (lineItems.empty()) return lines;
+  std::vector<std::uint64_t> ranked(lineItems.size());
+  for (std::size_t i = 0; i < ranked.size(); ++i) {
+    ranked[i] = (lines[lineItems[i]] & ~std::uint64_t{0xFFFFFFFF}) | i;
+  }
+  return ranked;
 }
 
 void MemorySort::VisitDistinct(

@@ -34,8 +34,20 @@ class MemorySort {
   // Requires: text shorter than 4 GiB; it must stay alive until Write.
   bool Sort(std::string_view text, const LineOrder& order, std::uint64_t indexLimit,
             LineGrouping grouping = LineGrouping::kTried, unsigned threads = 0);
+  // The two steps of Sort: the lines by their keys, then the order of lines that compare equal
+  // without being the same bytes, which fails when its simulation passes indexLimit.
+  bool SortKeys(std::string_view text, const LineOrder& order, std::uint64_t indexLimit,
+                LineGrouping grouping = LineGrouping::kTried, unsigned threads = 0);
+  bool SettleTies(std::uint64_t indexLimit);
   // Writes the sorted lines, each with CR LF. Requires: Sort succeeded.
   void Write(ByteWriter& out) const;
+  // Calls visit(line) with one line of every distinct key, in order. Requires: SortKeys
+  // succeeded.
+  void VisitKeys(const std::function<void(std::string_view)>& visit) const;
+  // The lines in file order, each as the rank of its key among the distinct keys (high 32 bits)
+  // and its number (low 32 bits); keyLengths[r] becomes the length of the keys of rank r. Frees
+  // the index; the text is no longer read. Requires: SortKeys succeeded, in mode 0 or 1.
+  std::vector<std::uint64_t> TakeRankedLines(std::vector<std::uint32_t>& keyLengths);
   // Calls visit(line, lines) for every distinct line in order, with the number of its lines.
   // Requires: Sort succeeded in mode 1.
   void VisitDistinct(const std::function<void(std::string_view, std::uint64_t)>& visit) const;
@@ -49,7 +61,10 @@ void SortLinesInMemory(std::string_view text, const LineOrder& order, ByteWriter
                        LineGrouping grouping = LineGrouping::kTried, unsigned threads = 0);
 
 // Elements are a rank (high 32 bits) and an identity (low 32 bits), in file order. Reorders them
-// as the eight-tape natural merge does, comparing ranks only. scratch is working space.
-void SimulateTapeMerge(std::vector<std::uint64_t>& elements, std::vector<std::uint64_t>& scratch);
+// as the eight-tape natural merge does, comparing ranks only. scratch is working space. The work
+// is spread over `threads` threads, or with 0 over as many as the processors allow; the result
+// is the same.
+void SimulateTapeMerge(std::vector<std::uint64_t>& elements, std::vector<std::uint64_t>& scratch,
+                       unsigned threads = 0);
 
 }  // namespace qv

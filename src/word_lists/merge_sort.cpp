@@ -13,14 +13,15 @@
 #include "platform/free_memory.h"
 #include "word_lists/line_order.h"
 #include "word_lists/memory_sort.h"
+#include "word_lists/ranked_sort.h"
 #include "word_lists/tape_merge.h"
+#include "word_lists/tape_reader.h"
+#include "word_lists/text_lines.h"
 
 namespace qv {
 namespace {
 
 constexpr std::uint64_t kMaxMemoryText = (std::uint64_t{1} << 32) - 2;
-
-std::string TapeName(int k) { return "WSORT.$" + std::to_string(k + 1); }
 
 std::uint64_t ParseBudget(const char* text) {
   char* end = nullptr;
@@ -43,13 +44,30 @@ std::uint64_t ParseBudget(const char* text) {
   }
 }
 
-// Sorts in memory when the file and the index of its lines fit the budget; false (the file
-// untouched) otherwise.
-bool SortInMemory(std::string_view fileName, const LineOrder& order, std::uint64_t budget) {
+// The buffer of each file on the disk path.
+std::size_t BufferSizeOf(const MergeSortOptions& options) {
+  if (options.bufferSize != 0) return options.bufferSize;
+  return static_cast<std::size_t>(std::clamp<std::uint64_t>(
+      options.memoryBudget / 64, std::uint64_t{4096}, std::uint64_t{1} << 20));
+}
+
+// How far the sort in memory went.
+enum class InMemory {
+  kSorted,
+  kTooLarge,     // the file and the index of its lines pass the budget; the file is untouched
+  kRanksTooMany  // so do the ranks of its lines alone, without the text; the file is untouched
+};
+
+// Sorts in memory when the file and the index of its lines fit the budget. In mode 0, when only
+// the simulation of the order of equal lines does not fit beside the text, the text goes and
+// the simulation runs over the ranks of the lines alone.
+InMemory SortInMemory(std::string_view fileName, const LineOrder& order,
+                      const MergeSortOptions& options) {
+  const std::uint64_t budget = options.memoryBudget;
   const std::uint64_t length = FileLength(fileName);
-  if (length > budget || length > kMaxMemoryText) return false;
+  if (length > budget || length > kMaxMemoryText) return InMemory::kTooLarge;
   // Not zero-filled first: the read fills it.
-  const std::unique_ptr<char[]> bytes(new char[length]);
+  std::unique_ptr<char[]> bytes(new char[length]);
   std::size_t got = 0;
   {
     auto in = OpenInput(fileName, 1 << 16);
@@ -57,63 +75,21 @@ bool SortInMemory(std::string_view fileName, const LineOrder& order, std::uint64
   }
   const std::string_view text(bytes.get(), got);
   MemorySort sort;
-  if (!sort.Sort(text, order, budget - text.size())) return false;
-  auto out = OpenOutput(fileName);
+  if (!sort.SortKeys(text, order, budget - text.size())) return InMemory::kTooLarge;
+  if (!sort.SettleTies(budget - text.size())) {
+    bytes.reset();
+    std::vector<std::uint32_t> keyLengths;
+    std::vector<std::uint64_t> lines = sort.TakeRankedLines(keyLengths);
+    return PlaceRankedLines(fileName, std::move(lines), std::move(keyLengths), budget,
+                            BufferSizeOf(options))
+               ? InMemory::kSorted
+               : InMemory::kRanksTooMany;
+  }
+  auto out = OpenRewrite(fileName);
   sort.Write(*out);
   out->Close();
-  return true;
+  return InMemory::kSorted;
 }
-
-// The lines of a tape, read in large blocks and handed out where they lie in the block. A tape
-// holds only lines this sort wrote, each ended by CR LF (a line holds no CR).
-class TapeReader {
- public:
-  TapeReader(std::string_view name, std::size_t bufferSize)
-      : in_(OpenInput(name, 4096)), block_(std::max<std::size_t>(bufferSize, 4096)) {}
-
-  // The next line, valid until the next call; false at the tape's end.
-  bool Next(std::string_view& line) {
-    for (;;) {
-      const char* start = block_.data() + pos_;
-      const void* cr = std::memchr(start, '\r', end_ - pos_);
-      if (cr != nullptr) {
-        const std::size_t n = static_cast<std::size_t>(static_cast<const char*>(cr) - start);
-        // The LF after the CR must be in the block too.
-        if (pos_ + n + 1 < end_ || ended_) {
-          line = std::string_view(start, n);
-          pos_ += n + 1;
-          if (pos_ < end_ && block_[pos_] == '\n') ++pos_;
-          return true;
-        }
-      } else if (ended_) {
-        if (pos_ == end_) return false;
-        line = std::string_view(start, end_ - pos_);
-        pos_ = end_;
-        return true;
-      }
-      Refill();
-    }
-  }
-
- private:
-  // Keeps the bytes not handed out, at the block's start, and reads after them; a line longer
-  // than the block makes it grow.
-  void Refill() {
-    std::memmove(block_.data(), block_.data() + pos_, end_ - pos_);
-    end_ -= pos_;
-    pos_ = 0;
-    if (end_ == block_.size()) block_.resize(2 * block_.size());
-    const std::size_t got = in_->Read(block_.data() + end_, block_.size() - end_);
-    end_ += got;
-    if (got == 0) ended_ = true;
-  }
-
-  std::unique_ptr<ByteReader> in_;
-  std::vector<char> block_;
-  std::size_t pos_ = 0;
-  std::size_t end_ = 0;
-  bool ended_ = false;
-};
 
 // The eight tapes on disk, each either being written or being read.
 class Tapes {
@@ -121,7 +97,7 @@ class Tapes {
   explicit Tapes(std::size_t bufferSize) : bufferSize_(bufferSize) {}
 
   void Create() {
-    for (int k = 0; k < kTapes; ++k) writers_[k] = OpenOutput(TapeName(k), bufferSize_);
+    for (int k = 0; k < kTapes; ++k) writers_[k] = OpenRewrite(TapeName(k), bufferSize_);
   }
   ByteWriter& Writer(int k) { return *writers_[k]; }
   void Rewind() {
@@ -152,15 +128,6 @@ void DistributeRuns(ByteReader& in, const LineOrder& order, Tapes& tapes) {
     tapes.Writer(tape).WriteLine(line);
     line.swap(previous);
   }
-}
-
-// The end of the last whole line of chunk[0, size): after a CR and the LF that follows it. A CR
-// that is the last byte may yet have its LF to come, so it is not taken; 0 when there is none.
-std::size_t LastLineEnd(std::string_view chunk) {
-  if (chunk.size() < 2) return 0;
-  const std::size_t cr = chunk.find_last_of('\r', chunk.size() - 2);
-  if (cr == std::string_view::npos) return 0;
-  return chunk[cr + 1] == '\n' ? cr + 2 : cr + 1;
 }
 
 // Sorts the lines of chunk in memory within indexLimit, each half on its own where they do not
@@ -196,30 +163,6 @@ ChunkShares SharesOf(std::uint64_t budget, std::size_t bufferSize) {
   const std::uint64_t rest = budget - indexLimit - budget / 8;
   return {indexLimit,
           static_cast<std::size_t>(std::max<std::uint64_t>(rest - std::min(buffers, rest), 4096))};
-}
-
-// Calls sortChunk(text) for the text in chunks of about chunkSize bytes, each cut after its
-// last whole line; the text ends at the end-of-file sign. One buffer holds each chunk and the
-// start of the next.
-template <class SortChunk>
-void ForEachChunk(ByteReader& in, std::size_t chunkSize, SortChunk&& sortChunk) {
-  std::string chunk;
-  bool ended = false;
-  while (!ended) {
-    const std::size_t have = chunk.size();
-    chunk.resize(std::max(chunkSize, 2 * have));
-    const std::size_t got = in.Read(chunk.data() + have, chunk.size() - have);
-    ended = have + got < chunk.size();
-    chunk.resize(have + got);
-    if (const std::size_t eof = chunk.find('\x1a', have); eof != std::string::npos) {
-      chunk.resize(eof);
-      ended = true;
-    }
-    const std::size_t cut = ended ? chunk.size() : LastLineEnd(chunk);
-    if (cut == 0 && !ended) continue;  // one line longer than the chunk: read on
-    if (cut > 0 && !sortChunk(std::string_view(chunk).substr(0, cut))) return;
-    chunk.erase(0, cut);
-  }
 }
 
 // For mode 1, where equal lines are the same bytes: runs as large as the budget allows, each
@@ -333,7 +276,7 @@ bool SortDistinctLines(std::string_view fileName, const LineOrder& order, std::u
     });
   }
   if (!fits) return false;
-  auto out = OpenOutput(fileName, bufferSize);
+  auto out = OpenRewrite(fileName, bufferSize);
   distinct.Write(*out);
   out->Close();
   return true;
@@ -375,15 +318,16 @@ class TapeHeads {
   std::string written_;
 };
 
-void SortOnDisk(const MergeSortOptions& options, std::string_view fileName,
-                const LineOrder& order) {
-  const std::size_t bufferSize =
-      options.bufferSize != 0
-          ? options.bufferSize
-          : static_cast<std::size_t>(std::clamp<std::uint64_t>(
-                options.memoryBudget / 64, std::uint64_t{4096}, std::uint64_t{1} << 20));
+// ranksFit: in mode 0, whether the ranks of the lines may fit the budget where the text does not.
+void SortOnDisk(const MergeSortOptions& options, std::string_view fileName, const LineOrder& order,
+                bool ranksFit) {
+  const std::size_t bufferSize = BufferSizeOf(options);
   if (order.mode() == 1) {
     if (SortDistinctLines(fileName, order, options.memoryBudget, bufferSize)) return;
+    ReturnFreedMemory();
+  }
+  if (order.mode() == 0 && ranksFit) {
+    if (SortByRanks(fileName, order, options.memoryBudget, bufferSize)) return;
     ReturnFreedMemory();
   }
   Tapes tapes(bufferSize);
@@ -398,7 +342,7 @@ void SortOnDisk(const MergeSortOptions& options, std::string_view fileName,
     }
     firstPass = false;
     in.reset();
-    auto out = OpenOutput(fileName, bufferSize);
+    auto out = OpenRewrite(fileName, bufferSize);
     tapes.Rewind();
     TapeHeads heads(tapes, order, *out);
     const int runs = MergeTapePass(heads);
@@ -438,7 +382,10 @@ void RunMergeSort(const MergeSortOptions& options, std::string_view fileName) {
   CloseAllFiles();
   const auto tapes = ClaimSortTapes(fileName);
   const LineOrder order(options.mode);
-  if (!SortInMemory(fileName, order, options.memoryBudget)) SortOnDisk(options, fileName, order);
+  const InMemory inMemory = SortInMemory(fileName, order, options);
+  if (inMemory != InMemory::kSorted) {
+    SortOnDisk(options, fileName, order, inMemory != InMemory::kRanksTooMany);
+  }
 }
 
 void MergeSortFile(std::string_view fileName, int mode) {

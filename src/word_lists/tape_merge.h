@@ -1,14 +1,18 @@
-// One pass of the balanced eight-way merge of natural runs, over any kind of tapes: the merge
-// the file sort runs through "WSORT.$1" ... "WSORT.$8" and the in-memory sort simulates over
-// the lines' ranks. Each cycle takes one run from every tape that still has lines; the smallest
-// head is written first, ties going to the lowest tape.
+// One pass of the balanced eight-way merge of natural runs, over tapes of lines: the merge the
+// file sort runs through "WSORT.$1" ... "WSORT.$8" (the simulation over the lines' ranks in
+// memory has a leaner form of its own). Each cycle takes one run from every tape that still has
+// lines; the smallest head is written first, ties going to the lowest tape.
 #pragma once
 
 #include <array>
+#include <string>
 
 namespace qv {
 
 inline constexpr int kTapes = 8;
+
+// The file of tape k (0-7): "WSORT.$1" ... "WSORT.$8".
+inline std::string TapeName(int k) { return "WSORT.$" + std::to_string(k + 1); }
 
 // What taking from a tape left there.
 enum class TapeStep {

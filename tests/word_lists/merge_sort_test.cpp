@@ -19,49 +19,28 @@ namespace {
 
 using testing::ScratchDir;
 
-// The eight tapes as described, step by step, over lines held in vectors.
-class LiteralTapeModel {
- public:
-  explicit LiteralTapeModel(int mode) : mode_(mode) {}
-
-  std::string Sort(const std::string& bytes) {
-    std::vector<std::string> file;
-    auto reader = ReaderOver(bytes);
-    for (std::string line; reader->ReadLine(line);) file.push_back(line);
-    for (;;) {
-      std::array<std::vector<std::string>, 8> tapes;
-      int current = 0;
-      std::string previous;
-      for (const std::string& line : file) {
-        if (Smaller(line, previous)) current = current == 7 ? 0 : current + 1;
-        previous = line;
-        tapes[current].push_back(line);
-      }
-      file.clear();
-      if (Merge(tapes, file) == 1) break;
+// The eight tapes as described, step by step, over elements held in vectors; smaller(a, b)
+// compares two of them.
+template <class Element, class Smaller>
+std::vector<Element> LiteralTapeSort(std::vector<Element> file, Smaller smaller) {
+  for (;;) {
+    std::array<std::vector<Element>, 8> tapes;
+    int current = 0;
+    for (std::size_t i = 0; i < file.size(); ++i) {
+      // The first element follows the empty line, which nothing is smaller than.
+      if (i > 0 && smaller(file[i], file[i - 1])) current = current == 7 ? 0 : current + 1;
+      tapes[current].push_back(file[i]);
     }
-    std::string out;
-    for (const std::string& line : file) out += line + "\r\n";
-    return out;
-  }
-
- private:
-  bool Smaller(const std::string& a, const std::string& b) const {
-    if (mode_ == 1) return CompareBytes(a, b) < 0;
-    if (mode_ == 0) return CompareBytes(ToUpper(a), ToUpper(b)) < 0;
-    return false;
-  }
-
-  int Merge(std::array<std::vector<std::string>, 8>& tapes, std::vector<std::string>& file) {
+    file.clear();
     std::array<std::size_t, 8> next{};
-    std::array<std::string, 8> current;
+    std::array<Element, 8> head{};
     std::array<int, 8> status{};
     std::array<int, 8> saved{};
     for (int k = 0; k < 8; ++k) {
       if (tapes[k].empty()) {
         status[k] = saved[k] = -1;
       } else {
-        current[k] = tapes[k][next[k]++];
+        head[k] = tapes[k][next[k]++];
       }
     }
     int runs = 0;
@@ -70,25 +49,49 @@ class LiteralTapeModel {
       int kept = -1;
       for (int k = 0; k < 8; ++k) {
         if (status[k] != 0) continue;
-        if (kept < 0 || Smaller(current[k], current[kept])) kept = k;
+        if (kept < 0 || smaller(head[k], head[kept])) kept = k;
       }
       if (kept < 0) {
-        if (cycleEnded) return runs;
+        if (cycleEnded) break;
         status = saved;
         cycleEnded = true;
         ++runs;
         continue;
       }
       cycleEnded = false;
-      const std::string written = current[kept];
+      const Element written = head[kept];
       file.push_back(written);
       if (next[kept] == tapes[kept].size()) {
         status[kept] = saved[kept] = -1;
       } else {
-        current[kept] = tapes[kept][next[kept]++];
-        if (Smaller(current[kept], written)) status[kept] = -1;
+        head[kept] = tapes[kept][next[kept]++];
+        if (smaller(head[kept], written)) status[kept] = -1;
       }
     }
+    if (runs == 1) return file;
+  }
+}
+
+// The literal tapes over the lines of a file, in a comparison mode.
+class LiteralTapeModel {
+ public:
+  explicit LiteralTapeModel(int mode) : mode_(mode) {}
+
+  std::string Sort(const std::string& bytes) const {
+    std::vector<std::string> file;
+    auto reader = ReaderOver(bytes);
+    for (std::string line; reader->ReadLine(line);) file.push_back(line);
+    std::string out;
+    const auto smaller = [&](const std::string& a, const std::string& b) { return Smaller(a, b); };
+    for (const std::string& line : LiteralTapeSort(std::move(file), smaller)) out += line + "\r\n";
+    return out;
+  }
+
+ private:
+  bool Smaller(const std::string& a, const std::string& b) const {
+    if (mode_ == 1) return CompareBytes(a, b) < 0;
+    if (mode_ == 0) return CompareBytes(ToUpper(a), ToUpper(b)) < 0;
+    return false;
   }
 
   int mode_;
@@ -294,6 +297,100 @@ TEST(MergeSortFile, SortsALargeRepetitiveFileOnDiskLikeInMemory) {
     for (const std::uint64_t budget : {std::uint64_t{300} << 10, std::uint64_t{1} << 20}) {
       SCOPED_TRACE("mode " + std::to_string(mode) + ", budget " + std::to_string(budget));
       EXPECT_EQ(SortWith(text, mode, {"disk", budget, 0}), expected);
+    }
+  }
+}
+
+// Long lines that are case variants of a few keys, with exact repeats, and a few short ones: the
+// order of equal lines decides most of the result, and the lines are long enough that their
+// ranks fit budgets far below the file.
+std::string CaseVariantText(std::mt19937& random, int lines) {
+  static const char* const kKeys[] = {"alpha beta", "alpha Beta gamma", "zeta",
+                                      "\x81"
+                                      "ber",
+                                      "b"};
+  std::vector<std::string> seen;
+  std::string text;
+  for (int i = 0; i < lines; ++i) {
+    std::string line;
+    if (!seen.empty() && random() % 3 == 0) {
+      line = seen[random() % seen.size()];
+    } else {
+      const int words = random() % 8 == 0 ? 1 : 20 + static_cast<int>(random() % 40);
+      for (int w = 0; w < words; ++w) line += kKeys[random() % 5 == 0 ? random() % 5 : w % 2];
+      for (char& c : line) {
+        if (random() % 3 == 0) c = UpperChar(c);
+      }
+      seen.push_back(line);
+    }
+    text += line + (random() % 9 == 0 ? "\r" : "\r\n");
+  }
+  return text;
+}
+
+TEST(MergeSortFile, SortsCaseVariantsBeyondTheBudgetLikeTheModel) {
+  // From a budget the text fits but the simulation beside it does not, down to a tenth of the
+  // file: the ranks found in memory or chunk by chunk, the file copied in one part or many.
+  ScratchDir dir;
+  std::mt19937 random(19);
+  for (int trial = 0; trial < testing::Rounds(12); ++trial) {
+    const int lines = 200 + static_cast<int>(random() % 1200);
+    const std::string text = CaseVariantText(random, lines);
+    const std::string expected = LiteralTapeModel(0).Sort(text);
+    const std::uint64_t size = text.size();
+    for (const std::uint64_t budget :
+         {size + 30 * std::uint64_t(lines), size / 2, size / 5, size / 10}) {
+      for (const std::size_t bufferSize : {std::size_t{0}, std::size_t{1}, std::size_t{7}}) {
+        SCOPED_TRACE("trial " + std::to_string(trial) + ", budget " + std::to_string(budget) +
+                     ", buffer " + std::to_string(bufferSize));
+        EXPECT_EQ(SortWith(text, 0, {"ranks", budget, bufferSize}), expected);
+      }
+    }
+  }
+}
+
+TEST(MergeSortFile, SortsShortCaseVariantsWhoseTiesPassTheBudgetLikeTheModel) {
+  // A few keys in many case variants: the text and its grouped index fit budgets that the
+  // simulation beside them passes, so the simulation runs without the text.
+  ScratchDir dir;
+  std::mt19937 random(23);
+  static const char* const kVariants[] = {"ab", "Ab", "aB", "AB", "b", "B", "\x81", "\x9a"};
+  for (int trial = 0; trial < testing::Rounds(10); ++trial) {
+    std::string text;
+    const int lines = 20000 + static_cast<int>(random() % 20000);
+    for (int i = 0; i < lines; ++i) text += std::string(kVariants[random() % 8]) + "\r\n";
+    const std::string expected = LiteralTapeModel(0).Sort(text);
+    for (const int perLine : {4, 8, 12}) {
+      const std::uint64_t budget = text.size() + (std::uint64_t{1} << 17) + perLine * lines;
+      SCOPED_TRACE("trial " + std::to_string(trial) + ", budget " + std::to_string(budget));
+      EXPECT_EQ(SortWith(text, 0, {"ranks", budget, 0}), expected);
+    }
+  }
+}
+
+TEST(MergeSortFile, SimulatesTheTapesInThreadsLikeTheModel) {
+  // Enough elements that the tapes are dealt and merged in parts, large cycles cut by rank:
+  // random ranks, few ranks (long ties), sorted and descending stretches.
+  std::mt19937 random(31);
+  const auto rankOf = [](std::uint64_t e) { return e >> 32; };
+  const auto smaller = [&](std::uint64_t a, std::uint64_t b) { return rankOf(a) < rankOf(b); };
+  for (int trial = 0; trial < testing::Rounds(8); ++trial) {
+    const std::size_t n = 100000 + random() % 400000;
+    const std::uint64_t ranks = trial % 2 == 0 ? 5 : 1000000;
+    std::vector<std::uint64_t> elements(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      std::uint64_t rank = random() % ranks;
+      if (trial % 4 == 1 && i % 100000 < 60000) rank = i;
+      if (trial % 4 == 3 && i % 100000 < 60000) rank = n - i;
+      elements[i] = rank << 32 | i;
+    }
+    const std::vector<std::uint64_t> expected = LiteralTapeSort(elements, smaller);
+    for (const unsigned threads : {1u, 3u, 8u}) {
+      SCOPED_TRACE("trial " + std::to_string(trial) + ", threads " + std::to_string(threads));
+      std::vector<std::uint64_t> simulated = elements;
+      std::vector<std::uint64_t> scratch;
+      SimulateTapeMerge(simulated, scratch, threads);
+      EXPECT_TRUE(simulated == expected);
     }
   }
 }
