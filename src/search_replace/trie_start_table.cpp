@@ -120,10 +120,11 @@ std::uint64_t TrieStartTable::Fill(const std::uint8_t* data, std::size_t from, s
     std::uint32_t word;
     std::memcpy(&word, d + i, sizeof word);
     const std::uint32_t third = thirds_[pairRows_[word & 0xFFFF] + classes_[word >> 16 & 0xFF]];
-    // Looked up for every position, so that no branch waits for the third state.
-    const bool goesOn = third < kDeep;
-    const std::uint32_t fourth = fourths_[(goesOn ? third : 0) + classes_[word >> 24]];
-    states[i] = goesOn ? fourth : third;
+    // Looked up for every position and chosen by a mask, so that no branch waits for the
+    // third state: all ones where it is a row of the fourth byte.
+    const std::uint32_t goesOn = 0u - static_cast<std::uint32_t>(third < kDeep);
+    const std::uint32_t fourth = fourths_[(third & goesOn) + classes_[word >> 24]];
+    states[i] = (fourth & goesOn) | (third & ~goesOn);
   }
   const std::size_t end = std::min(n, from + 64);
   for (std::size_t p = std::max(from, full); p < end; ++p) {
