@@ -189,7 +189,7 @@ def _one_processor_list_case(entries, mib):
                       about=f"search list of {entries:,} entries, exact case, on one processor"
                       f" (goal {ONE_PROCESSOR_GOAL / 1e6:.0f} MB/s at scale 1)")
     case.processors = 1
-    case.goal_ms = mib * (1 << 20) / ONE_PROCESSOR_GOAL * 1000
+    case.goal_ms = round(mib * (1 << 20) / ONE_PROCESSOR_GOAL * 1000)
     return case
 
 

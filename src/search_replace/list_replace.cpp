@@ -18,7 +18,8 @@ const std::uint8_t* Bytes(std::string_view s) {
 }
 
 // The list's matches in one line: candidates of a short list come from the vector filter, of a
-// long one from the start filter; the trie decides.
+// long one from the start table (with the trie's states after four bytes), or the start filter
+// where the table would be too large; the trie decides.
 template <bool kMapped>
 class IndexedMatcher {
  public:
