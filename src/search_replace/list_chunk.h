@@ -82,7 +82,7 @@ class ListChunk {
 
   // The positions where a direct match may begin.
   const StartFilter& Starts() const { return starts_; }
-  // The same with the trie's states after three bytes, when built for whole lines and the list
+  // The same with the trie's states after four bytes, when built for whole lines and the list
   // is neither short nor too large for it.
   const TrieStartTable* StartTable() const { return table_ ? &*table_ : nullptr; }
   // FirstDirect at a position of the given state of StartTable().

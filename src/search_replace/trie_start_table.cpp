@@ -37,8 +37,8 @@ std::optional<TrieStartTable> TrieStartTable::Make(const SearchTrie& trie,
   const std::size_t rowSize = count + 1;
   const std::size_t mostRows = kMostBytes / (rowSize * sizeof(std::uint32_t));
 
-  // The row of a node (or of kNone) from which any further byte leads to next(class), and
-  // the end of the range to end.
+  // Appends the row of a node: after a class the node has a child for, the state next(child),
+  // after any other and where the range ends, end. The row of kNone holds end alone.
   std::map<std::uint32_t, std::uint32_t> fourthRows;
   table.fourths_.assign(rowSize, kNone);
   auto fillRow = [&](std::vector<std::uint32_t>& rows, std::uint32_t node, std::uint32_t end,

@@ -24,8 +24,8 @@ class TrieStartTable {
   // Bytes past the end of a range that the pass reads (and ignores).
   static constexpr std::size_t kSlack = 64 + 4;
   static constexpr std::uint32_t kNone = SearchTrie::kNone;
-  // Table bytes beyond which it would no longer stay in the caches: past them no table is
-  // made, or for the fourth byte the trie takes over after the third.
+  // Bytes of the rows of each byte beyond which the table would no longer stay in the caches:
+  // past them no table is made, or for the fourth byte the trie takes over after the third.
   static constexpr std::size_t kMostBytes = std::size_t{1} << 20;
 
   // From a trie over the compared forms of texts; a raw byte b is compared as map[b]. None when
