@@ -179,6 +179,24 @@ def _flow_text_case(name, mib):
     )
 
 
+# The list replacement uses every processor for a large source; on one it must still reach this
+# speed (bytes of source per second) on the 64 MiB source. The smaller size shows the growth and
+# has no goal: the start-up and the reading of the list weigh more there.
+ONE_PROCESSOR_GOAL = 150e6
+
+
+def _one_processor_list_case(entries, mib, goal=False):
+    about = f"search list of {entries:,} entries, exact case, on one processor"
+    if goal:
+        about += f" (goal {ONE_PROCESSOR_GOAL / 1e6:.0f} MB/s at scale 1)"
+    case = _list_case(entries, mib, sed=False, name=f"list_{entries}_one_processor_{mib}mib",
+                      about=about)
+    case.processors = 1
+    if goal:
+        case.goal_ms = round(mib * (1 << 20) / ONE_PROCESSOR_GOAL * 1000)
+    return case
+
+
 def _ours_only_list_case(name, entries, mib, tail, checked_lines=None, about=None):
     """A search-list case whose anchors would run for minutes: our time alone."""
     folded = tail is FOLDED_TAIL
@@ -198,6 +216,7 @@ CASES = [
     _list_case(10, 64),
     _list_case(100, 64),
     _list_case(1000, 64, sed=False),
+    _one_processor_list_case(1000, 64, goal=True),
     _list_case(1000, 4, name="list_1000_sed",
                about="search list of 1,000 entries beside sed -f (a small input: sed is slow)"),
     _list_case(10000, 16, sed=False),
@@ -228,6 +247,7 @@ CASES = [
     _list_case(10, 200, name="list_10_200mib"),
     _list_case(100, 200, sed=False, name="list_100_200mib"),
     _list_case(1000, 20, sed=False, name="list_1000_20mib"),
+    _one_processor_list_case(1000, 20),
     _list_case(10000, 4, sed=False, name="list_10000_4mib"),
     _ours_only_list_case("list_100000_160mib", 100000, 160, PLAIN_TAIL, checked_lines=200),
     _ours_only_list_case("list_1000_folded_200mib", 1000, 200, FOLDED_TAIL),

@@ -87,6 +87,9 @@ class Case:
     check: object = None
     packages: list = field(default_factory=list)  # Debian packages the anchors need
     env: dict = field(default_factory=dict)
+    # Every command of the case runs on this many processors (the least busy ones the harness
+    # may use, chosen when the case starts), e.g. 1 for a program that otherwise uses threads.
+    processors: int = None
     runs: int = 5  # timed runs of each command (after one warm-up); at least 5
     goal_ms: float = None  # our median must stay below this
     timeout: float = 600.0  # seconds per single run

@@ -4,6 +4,7 @@ import filecmp
 import os
 import shutil
 import statistics
+import time
 from dataclasses import dataclass
 from pathlib import Path
 
@@ -82,8 +83,12 @@ def run_case(case, ctx):
     logs.mkdir(parents=True, exist_ok=True)
     inputs_before = _input_stamps(case, ctx)
     cwd = os.getcwd()
+    allowed = os.sched_getaffinity(0)
+    pinned = _least_busy(allowed, case.processors) if case.processors else None
     os.chdir(work)
     try:
+        if pinned:
+            os.sched_setaffinity(0, pinned)  # inherited by every command the case spawns
         _warm_up(case, work, contestants, env, logs)
         runs = ctx.runs or case.runs
         for _ in range(runs):
@@ -93,11 +98,42 @@ def run_case(case, ctx):
         clean(work, case.deleted_before_runs())
     finally:
         os.chdir(cwd)
+        os.sched_setaffinity(0, allowed)
     if _input_stamps(case, ctx) != inputs_before:
         for source in case.inputs.values():
             source.path(ctx.scale).unlink(missing_ok=True)
         raise CaseError("an input file was changed (its cached copy is deleted)")
-    return _result(case, ctx, contestants, ours)
+    result = _result(case, ctx, contestants, ours)
+    result["processors"] = sorted(pinned) if pinned else None
+    return result
+
+
+def _busy_times():
+    """Per processor number: (busy, total) clock ticks since boot, from /proc/stat."""
+    times = {}
+    with open("/proc/stat") as stat:
+        for line in stat:
+            name, *fields = line.split()
+            if name.startswith("cpu") and name[3:].isdigit():
+                ticks = [int(f) for f in fields]
+                idle = ticks[3] + (ticks[4] if len(ticks) > 4 else 0)  # idle and iowait
+                times[int(name[3:])] = (sum(ticks) - idle, sum(ticks))
+    return times
+
+
+def _least_busy(allowed, count, sample_s=0.5):
+    """The count processors of allowed that were least busy over a short sample."""
+    before = _busy_times()
+    time.sleep(sample_s)
+    after = _busy_times()
+
+    def share(cpu):
+        busy = after[cpu][0] - before[cpu][0]
+        total = after[cpu][1] - before[cpu][1]
+        return busy / total if total else 0.0
+
+    known = [cpu for cpu in sorted(allowed) if cpu in before and cpu in after]
+    return set(sorted(known, key=share)[:count]) or set(sorted(allowed)[:count])
 
 
 def _contestants(case, ours):

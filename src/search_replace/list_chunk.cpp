@@ -67,8 +67,9 @@ void ListChunk::Build(bool wholeLines) {
   }
   const CompareMap map = MakeCompareMap(options_);
   if (wholeLines && options_.vectorFilter) filter_ = PatternFilter::Make(texts, map);
-  if (!filter_) starts_ = StartFilter(texts, map);
   direct_ = SearchTrie(whole);
+  if (wholeLines && !filter_) table_ = TrieStartTable::Make(direct_, texts, map);
+  if (!filter_ && !table_) starts_ = StartFilter(texts, map);
   shared_ = SearchTrie(shared);
   // Pieces of the output are copied with an overrun.
   arena_.append(ListOutput::kOverrun, '\0');

@@ -15,6 +15,7 @@
 #include "search_replace/list_replace.h"
 #include "search_replace/pattern_filter.h"
 #include "search_replace/search_trie.h"
+#include "search_replace/trie_start_table.h"
 
 namespace qv {
 
@@ -81,6 +82,15 @@ class ListChunk {
 
   // The positions where a direct match may begin.
   const StartFilter& Starts() const { return starts_; }
+  // The same with the trie's states after four bytes, when built for whole lines and the list
+  // is neither short nor too large for it.
+  const TrieStartTable* StartTable() const { return table_ ? &*table_ : nullptr; }
+  // FirstDirect at a position of the given state of StartTable().
+  template <bool kMapped>
+  std::uint32_t FirstDirectFrom(std::uint32_t state, const std::uint8_t* text, std::size_t n,
+                                const std::uint8_t* map) const {
+    return table_->First<kMapped>(direct_, state, text, n, map);
+  }
 
  private:
   // Small, as one is read for every hit: the search text lies in arena_ right before the
@@ -108,6 +118,7 @@ class ListChunk {
   SearchTrie shared_;
   StartFilter starts_;
   std::optional<PatternFilter> filter_;
+  std::optional<TrieStartTable> table_;
 };
 
 // Reads list entries into chunks, remembering an entry that did not fit for the next chunk.

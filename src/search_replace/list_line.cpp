@@ -32,6 +32,7 @@ bool LineCondition::Holds(std::string_view line) const {
 std::string_view PrepareLine(std::string_view line, bool simulate, std::vector<char>& buffer) {
   static_assert(LineScanner::kSlack >= PatternFilter::kSlack);
   static_assert(LineScanner::kSlack >= StartFilter::kSlack);
+  static_assert(LineScanner::kSlack >= TrieStartTable::kSlack);
   static_assert(LineScanner::kSlack >= ListOutput::kOverrun);
   if (!simulate) return line;
   const std::size_t size = line.size() + 2;

@@ -34,12 +34,13 @@ class LineCondition {
 std::string_view PrepareLine(std::string_view line, bool simulate, std::vector<char>& buffer);
 
 // The copy's lines gathered in a buffer that always holds whole lines, handed to the writer
-// between lines. Pieces are copied 16 bytes at a time, so a short piece costs no library call:
-// the buffer keeps room past what is used, and every piece must be followed by kOverrun
-// readable bytes (text lines have the scanner's slack, stored texts are padded).
+// between lines. Pieces are copied 16 bytes at a time, the first 32 bytes always, so a short
+// piece costs no library call and no loop: the buffer keeps room past what is used, and every
+// piece must be followed by kOverrun readable bytes (text lines have the scanner's slack, stored
+// texts are padded).
 class ListOutput {
  public:
-  static constexpr std::size_t kOverrun = 16;
+  static constexpr std::size_t kOverrun = 32;
 
   explicit ListOutput(ByteWriter& sink, std::size_t flushAt = kDefaultBufferSize)
       : sink_(sink), flushAt_(flushAt), buffer_(flushAt + kOverrun + 64) {}
@@ -50,7 +51,9 @@ class ListOutput {
     const std::size_t n = bytes.size();
     if (buffer_.size() - used_ < n + kOverrun + 2) Grow(n);
     char* to = buffer_.data() + used_;
-    for (std::size_t i = 0; i < n; i += kOverrun) std::memcpy(to + i, bytes.data() + i, kOverrun);
+    std::memcpy(to, bytes.data(), 16);
+    std::memcpy(to + 16, bytes.data() + 16, 16);
+    for (std::size_t i = 32; i < n; i += 16) std::memcpy(to + i, bytes.data() + i, 16);
     used_ += n;
   }
   // Ends the line with CR LF; stripped, one blank at its end and one at its start are dropped

@@ -18,7 +18,8 @@ const std::uint8_t* Bytes(std::string_view s) {
 }
 
 // The list's matches in one line: candidates of a short list come from the vector filter, of a
-// long one from the start filter; the trie decides.
+// long one from the start table (with the trie's states after four bytes), or the start filter
+// where the table would be too large; the trie decides.
 template <bool kMapped>
 class IndexedMatcher {
  public:
@@ -29,6 +30,8 @@ class IndexedMatcher {
   void Prepare(std::string_view work) {
     if (const PatternFilter* filter = chunk_.Filter()) {
       cursor_.emplace(*filter, work.data(), work.size());
+    } else if (const TrieStartTable* table = chunk_.StartTable()) {
+      states_.emplace(*table, work.data(), work.size());
     } else {
       starts_.emplace(chunk_.Starts(), work.data(), work.size());
     }
@@ -36,13 +39,18 @@ class IndexedMatcher {
 
   std::size_t NextStart(std::string_view, std::size_t p) {
     if (empty_ != SearchTrie::kNone) return p;
+    if (states_) return states_->Next(p);
     return cursor_ ? cursor_->Next(p) : starts_->Next(p);
   }
 
   bool Find(std::string_view work, std::size_t p, bool atSharedBlank, ListHit& hit) {
     const std::uint8_t* text = Bytes(work) + p;
     const std::size_t n = work.size() - p;
-    const std::uint32_t direct = chunk_.FirstDirect<kMapped>(text, n, map_.data());
+    // A position after a shared blank may lie outside the states at hand.
+    const std::uint32_t direct =
+        states_ && states_->Holds(p)
+            ? chunk_.FirstDirectFrom<kMapped>(states_->State(p), text, n, map_.data())
+            : chunk_.FirstDirect<kMapped>(text, n, map_.data());
     const std::uint32_t shared =
         atSharedBlank ? chunk_.FirstShared<kMapped>(text, n, map_.data()) : SearchTrie::kNone;
     if (direct == SearchTrie::kNone && shared == SearchTrie::kNone) return false;
@@ -57,6 +65,7 @@ class IndexedMatcher {
   std::uint32_t empty_;
   std::optional<PatternFilter::Cursor> cursor_;
   std::optional<StartFilter::Cursor> starts_;
+  std::optional<TrieStartTable::Cursor> states_;
 };
 
 // One line to the copy: replaced where the condition holds, else copied as it is.

@@ -42,6 +42,22 @@ class SearchTrie {
     return WalkFrom<kMapped>(node, text + 2, n - 2, map);
   }
 
+  // The nodes one by one, for tables built over the first levels; the root is node 0.
+  // The node reached from node by the compared byte c, or kNone.
+  std::uint32_t Step(std::uint32_t node, std::uint8_t c) const { return Child(nodes_[node], c); }
+  // The smallest entry whose text ends at the node or on the way to it, or kNone.
+  std::uint32_t BestAt(std::uint32_t node) const { return nodes_[node].best; }
+  // Whether no text ending below the node can beat BestAt(node).
+  bool Settled(std::uint32_t node) const { return nodes_[node].bestBelow >= nodes_[node].best; }
+  std::size_t NodeCount() const { return nodes_.size(); }
+  // The smallest entry on the way from node along text[0, n), counting the texts ending at or
+  // above the node.
+  template <bool kMapped>
+  std::uint32_t FirstFrom(std::uint32_t node, const std::uint8_t* text, std::size_t n,
+                          const std::uint8_t* map) const {
+    return WalkFrom<kMapped>(node, text, n, map);
+  }
+
  private:
   static constexpr int kSmall = 16;            // up to this many children are found by comparison
   static constexpr std::uint8_t kDense = 255;  // count of a node whose children use a table
