@@ -6,47 +6,7 @@
 
 #include "platform/streams.h"
 #include "text_cleanup/spaces_to_tabs.h"
-
-namespace {
-
-std::string ModelLine(const qv::SpacesToTabsOptions& o, const std::string& line) {
-  std::string out;
-  std::string tabs;
-  std::string run;
-  unsigned long column = 0;
-  bool active = true;
-  bool printable = false;
-  for (char c : line) {
-    const auto code = static_cast<std::uint8_t>(c);
-    if (c == ' ' && active) {
-      const unsigned long distance = 8 - column % 8;
-      run.push_back(' ');
-      if (run.size() == distance) {
-        tabs.push_back(o.keepSingleBlanks && run.size() == 1 ? ' ' : '\t');
-        column = 0;
-        run.clear();
-      }
-    } else if (c == '\t' && active) {
-      column = 0;
-      tabs.push_back('\t');
-      run.clear();
-    } else if (c == ' ' || c == '\t') {
-      run.push_back(c);
-    } else if (code >= 32 || !o.dropCodes) {
-      column += run.size() + 1;
-      printable = true;
-      if (o.startOnly) active = false;
-      out += tabs + run + c;
-      tabs.clear();
-      run.clear();
-    }
-  }
-  if (!printable && o.blankLinesEmpty) return "";
-  if (!o.trimEnd) out += tabs + run;
-  return out;
-}
-
-}  // namespace
+#include "text_cleanup/spaces_to_tabs_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
@@ -67,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string expected;
   auto lines = qv::ReaderOver(input);
-  for (std::string line; lines->ReadLine(line);) expected += ModelLine(o, line) + "\r\n";
+  for (std::string line; lines->ReadLine(line);)
+    expected += qv::SpacesToTabsModelLine(o, line) + "\r\n";
   if (out != expected) __builtin_trap();
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "platform/streams.h"
 #include "text_cleanup/punctuation.h"
 #include "text_cleanup/text_manipulations.h"
+#include "text_cleanup/text_manipulations_flags.h"
 
 namespace {
 
@@ -31,16 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   o.blockBytes = 1 + (data[0] >> 2) % 16;
   o.threads = 1 + (data[0] >> 6);
   const unsigned flags = data[1] | data[2] << 8;
-  o.keepFirstLetters = flags & 1;
-  o.specialCharacters = flags & 2;
-  o.sharpS = flags & 4;
-  o.moreWordStarts = flags & 8;
-  o.umlautsAsFirst = flags & 16;
-  o.accentsAsFirst = flags & 32;
-  o.umlautPairs = flags & 64;
-  o.accentsToCapitals = flags & 128;
-  o.trimLines = flags & 256;
-  o.severalFullStops = flags & 512;
+  qv::SetOptionFlags(o, flags);
   o.indent = (flags >> 10) % 81;
   const std::string input(reinterpret_cast<const char*>(data) + 3, size - 3);
   const std::string out = Run(o, input, 4096);

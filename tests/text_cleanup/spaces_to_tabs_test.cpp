@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "text_cleanup/spaces_to_tabs_model.h"
 
 namespace qv {
 namespace {
@@ -109,44 +110,6 @@ TEST(SpacesToTabs, CountsLinesAsTheyStart) {
   EXPECT_EQ(lines, 3);
 }
 
-// One line the literal way: blanks and TABs gathered, written before the next character.
-std::string ModelLine(const SpacesToTabsOptions& o, const std::string& line) {
-  std::string out;
-  std::string tabs;
-  std::string run;
-  unsigned long column = 0;
-  bool active = true;
-  bool printable = false;
-  for (char c : line) {
-    const auto code = static_cast<std::uint8_t>(c);
-    if (c == ' ' && active) {
-      const unsigned long distance = 8 - column % 8;
-      run.push_back(' ');
-      if (run.size() == distance) {
-        tabs.push_back(o.keepSingleBlanks && run.size() == 1 ? ' ' : '\t');
-        column = 0;
-        run.clear();
-      }
-    } else if (c == '\t' && active) {
-      column = 0;
-      tabs.push_back('\t');
-      run.clear();
-    } else if (c == ' ' || c == '\t') {
-      run.push_back(c);
-    } else if (code >= 32 || !o.dropCodes) {
-      column += run.size() + 1;
-      printable = true;
-      if (o.startOnly) active = false;
-      out += tabs + run + c;
-      tabs.clear();
-      run.clear();
-    }
-  }
-  if (!printable && o.blankLinesEmpty) return "";
-  if (!o.trimEnd) out += tabs + run;
-  return out;
-}
-
 // Texts of megabytes against the line model, so that lines, blank runs and pending TABs lie on
 // the borders of the reads ahead and of the blocks written behind.
 TEST(SpacesToTabs, LongTextsAgreeWithTheLineModel) {
@@ -162,7 +125,8 @@ TEST(SpacesToTabs, LongTextsAgreeWithTheLineModel) {
     o.chunkSize = 1 << 16;
     std::string expected;
     auto lines = ReaderOver(input);
-    for (std::string line; lines->ReadLine(line);) expected += ModelLine(o, line) + "\r\n";
+    for (std::string line; lines->ReadLine(line);)
+      expected += SpacesToTabsModelLine(o, line) + "\r\n";
     SCOPED_TRACE(round);
     EXPECT_EQ(RunEngine(input, [&](ByteReader& source, ByteWriter& copy,
                                    const LineProgress&) { RunSpacesToTabs(o, source, copy); }),

@@ -9,6 +9,7 @@
 #include "platform/cp437.h"
 #include "platform/text_case.h"
 #include "test_support.h"
+#include "text_cleanup/text_manipulations_flags.h"
 
 namespace qv {
 namespace {
@@ -247,16 +248,7 @@ TEST(TextManipulations, BlocksOnThreadsGiveTheCopyOfTheBytes) {
     TextManipulationsOptions o;
     o.choice = static_cast<CaseChoice>(1 + random() % 4);
     const unsigned flags = random();
-    o.keepFirstLetters = flags & 1;
-    o.specialCharacters = flags & 2;
-    o.sharpS = flags & 4;
-    o.moreWordStarts = flags & 8;
-    o.umlautsAsFirst = flags & 16;
-    o.accentsAsFirst = flags & 32;
-    o.umlautPairs = flags & 64;
-    o.accentsToCapitals = flags & 128;
-    o.trimLines = flags & 256;
-    o.severalFullStops = flags & 512;
+    SetOptionFlags(o, flags);
     o.indent = static_cast<int>((flags >> 10) % 3);
     std::string text(random() % 300, ' ');
     for (char& c : text) {
