@@ -47,6 +47,23 @@ def sorted_folded(work):
     return None
 
 
+
+def _mode0_case(name, mib, budget, about):
+    """A sort without case distinction beside sort -f, with the same memory budget if any."""
+    budget_args = ["-S", budget] if budget else []
+    return Case(
+        name=name,
+        about=about,
+        inputs={"IN.TXT": sort_lines(mib=mib)},
+        program="merge_sort_file",
+        args=["0", "IN.TXT", "OUT.TXT"],
+        env={"QUARVELO_SORT_MEMORY": budget} if budget else {},
+        anchors=[["sort", "-f", *budget_args, "IN.TXT", "-o", "SORT.OUT"]],
+        outputs=["OUT.TXT", "SORT.OUT", "WSORT.$*"],
+        check=sorted_folded,
+        packages=["coreutils"],
+    )
+
 CASES = [
     Case(
         name="memory_10m_lines",
@@ -71,41 +88,12 @@ CASES = [
         same=[("OUT.TXT", "SORT.OUT")],
         packages=["coreutils"],
     ),
-    Case(
-        name="mode0_disk_400mib",
-        about="mode 0, 400 MiB beyond the default budget (tapes on disk); vs sort -f",
-        inputs={"IN.TXT": sort_lines(mib=400)},
-        program="merge_sort_file",
-        args=["0", "IN.TXT", "OUT.TXT"],
-        anchors=[["sort", "-f", "IN.TXT", "-o", "SORT.OUT"]],
-        outputs=["OUT.TXT", "SORT.OUT", "WSORT.$*"],
-        check=sorted_folded,
-        packages=["coreutils"],
-    ),
-    Case(
-        name="mode0_disk_100mib_256mib",
-        about="mode 0, 100 MiB with a 256 MiB budget (the order of equal lines found from the "
-        "ranks alone); vs sort -f -S 256M",
-        inputs={"IN.TXT": sort_lines(mib=100)},
-        program="merge_sort_file",
-        args=["0", "IN.TXT", "OUT.TXT"],
-        env={"QUARVELO_SORT_MEMORY": "256M"},
-        anchors=[["sort", "-f", "-S", "256M", "IN.TXT", "-o", "SORT.OUT"]],
-        outputs=["OUT.TXT", "SORT.OUT", "WSORT.$*"],
-        check=sorted_folded,
-        packages=["coreutils"],
-    ),
-    Case(
-        name="mode0_disk_400mib_640mib",
-        about="mode 0, 400 MiB with a 640 MiB budget (ranked chunk by chunk, written in parts "
-        "through the tapes); vs sort -f -S 640M",
-        inputs={"IN.TXT": sort_lines(mib=400)},
-        program="merge_sort_file",
-        args=["0", "IN.TXT", "OUT.TXT"],
-        env={"QUARVELO_SORT_MEMORY": "640M"},
-        anchors=[["sort", "-f", "-S", "640M", "IN.TXT", "-o", "SORT.OUT"]],
-        outputs=["OUT.TXT", "SORT.OUT", "WSORT.$*"],
-        check=sorted_folded,
-        packages=["coreutils"],
-    ),
+    _mode0_case("mode0_disk_400mib", 400, None,
+                "mode 0, 400 MiB beyond the default budget (tapes on disk); vs sort -f"),
+    _mode0_case("mode0_disk_100mib_256mib", 100, "256M",
+                "mode 0, 100 MiB with a 256 MiB budget (the order of equal lines found from the "
+                "ranks alone); vs sort -f -S 256M"),
+    _mode0_case("mode0_disk_400mib_640mib", 400, "640M",
+                "mode 0, 400 MiB with a 640 MiB budget (ranked chunk by chunk, written in parts "
+                "through the tapes); vs sort -f -S 640M"),
 ]
