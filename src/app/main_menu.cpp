@@ -65,16 +65,9 @@ void DrawMainMenu() {
   screen.Clear();
   DrawShadedBackground(s.cBright + s.cBrown);
   PrintAt(1, 34, " Version 6.1 ");
-  PrintAt(4, 10, std::string(57, Glyph("▀")));
-  PrintAt(2, 10, std::string(57, Glyph("▄")));
-  PrintAt(3, 10, "█"_cp);
-  PrintAt(3, 66, "█"_cp);
-  if (s.cCyan == 0) {
-    Color(s.cBrightWhite, s.cBlack);
-  } else {
-    Color(s.cBright + s.cBrown, s.cRed);
-  }
-  PrintAt(3, 11, "        MAIN MENU :     <QUAR-VELO>      TOOLS         ");
+  const bool mono = s.cCyan == 0;
+  DrawMenuTitle(57, "        MAIN MENU :     <QUAR-VELO>      TOOLS         ",
+                mono ? s.cBrightWhite : s.cBright + s.cBrown, mono ? s.cBlack : s.cRed);
   Color(s.cBrightWhite, s.cBlue);
   PrintLabels(kMainMenu, '1', '4', 10);
   Color(s.cBrightWhite, s.cMagenta == 7 ? s.cBlack : s.cMagenta);
@@ -84,11 +77,7 @@ void DrawMainMenu() {
   Color(s.cBrightWhite, s.cBlack);
   Blanks(22, 10, 50);
   PrintAt(22, 49, " Choice ( 1 - 9 ) ");
-  screen.NewLine();
-  PrintKeys(kMainMenu, 69);
-  PrintAt(22, 69, " ");
-  screen.Locate(22, 69);
-  BlockCursor();
+  FinishMenuScreen(kMainMenu, 69);
 }
 
 // Draws the menu and runs choices until one ends the program.

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "platform/console.h"
 #include "shell/screen_routines.h"
 
 namespace qv {
@@ -41,6 +42,20 @@ void PrintLabels(const Table& table, char first, char last, int col) {
 template <typename Table>
 void PrintKeys(const Table& table, int col) {
   for (const MenuEntry& entry : table) PrintAt(entry.row, col, std::string_view(&entry.key, 1));
+}
+
+// Draws a menu's title at row 3 from column 11 in fore on back, framed from column 10 by bars of
+// width half blocks at rows 2 and 4 and a full block at each end.
+void DrawMenuTitle(int width, std::string_view title, int fore, int back);
+
+// Ends a menu screen: every entry's key at column col of its row, the block cursor at row 22 of
+// that column.
+template <typename Table>
+void FinishMenuScreen(const Table& table, int col) {
+  PrintKeys(table, col);
+  PrintAt(22, col, " ");
+  TheScreen().Locate(22, col);
+  BlockCursor();
 }
 
 // Waits for a key from "1" to "9" without echo; every other key plays FallingTone `tones` times.

@@ -62,14 +62,8 @@ void DrawMenuII() {
   Color(s.cMagenta, s.cGreen);
   FillRows(1, 24, ' ');
   DrawCenteredBox(1, 24, 80);
-  PrintAt(2, 10, std::string(58, Glyph("▄")));
-  screen.NewLine();
-  PrintAt(4, 10, std::string(58, Glyph("▀")));
-  screen.NewLine();
-  PrintAt(3, 10, "█"_cp);
-  PrintAt(3, 67, "█"_cp);
-  Color(s.cBrightWhite, s.cRed == 7 ? s.cBlack : s.cRed);
-  PrintAt(3, 11, "       *****  MENU II:  >QUAR-VELO<  TOOLS  *****       ");
+  DrawMenuTitle(58, "       *****  MENU II:  >QUAR-VELO<  TOOLS  *****       ", s.cBrightWhite,
+                s.cRed == 7 ? s.cBlack : s.cRed);
   Color(s.cBrightWhite, s.cBlue);
   PrintLabels(kMenuII, '1', '5', 10);
   Color(s.cBrightWhite, s.cMagenta == 7 ? s.cBlack : s.cMagenta);
@@ -79,11 +73,7 @@ void DrawMenuII() {
   Color(s.cBrightWhite, s.cBlack);
   Blanks(22, 10, 58);
   PrintAt(22, 52, "INPUT (1 - 9) :");
-  screen.NewLine();
-  PrintKeys(kMenuII, 70);
-  PrintAt(22, 70, " ");
-  screen.Locate(22, 70);
-  BlockCursor();
+  FinishMenuScreen(kMenuII, 70);
 }
 
 void DrawUtilitiesMenu() {
