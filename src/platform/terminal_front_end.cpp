@@ -410,6 +410,32 @@ void RefuseTerminalWithoutCursorAddressing() {
   if (!addressable) Die(name + " cannot place the cursor" + kWayOut);
 }
 
+// Sequences that common terminals send for the editing and function keys whatever their TERM
+// says; a terminal run under another terminal's name (tmux as xterm, say) sends some of them.
+// Only sequences the terminal description leaves free are added.
+void AddCommonKeySequences() {
+  static constexpr struct {
+    const char* sequence;
+    int code;
+  } kSequences[] = {
+      {"\033[1~", KEY_HOME},   {"\033[7~", KEY_HOME},  {"\033[H", KEY_HOME},
+      {"\033OH", KEY_HOME},    {"\033[4~", KEY_END},   {"\033[8~", KEY_END},
+      {"\033[F", KEY_END},     {"\033OF", KEY_END},    {"\033[2~", KEY_IC},
+      {"\033[3~", KEY_DC},     {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE},
+      {"\033[A", KEY_UP},      {"\033[B", KEY_DOWN},   {"\033[C", KEY_RIGHT},
+      {"\033[D", KEY_LEFT},    {"\033OA", KEY_UP},     {"\033OB", KEY_DOWN},
+      {"\033OC", KEY_RIGHT},   {"\033OD", KEY_LEFT},   {"\033OP", KEY_F(1)},
+      {"\033OQ", KEY_F(2)},    {"\033OR", KEY_F(3)},   {"\033OS", KEY_F(4)},
+      {"\033[11~", KEY_F(1)},  {"\033[12~", KEY_F(2)}, {"\033[13~", KEY_F(3)},
+      {"\033[14~", KEY_F(4)},  {"\033[15~", KEY_F(5)}, {"\033[17~", KEY_F(6)},
+      {"\033[18~", KEY_F(7)},  {"\033[19~", KEY_F(8)}, {"\033[20~", KEY_F(9)},
+      {"\033[21~", KEY_F(10)},
+  };
+  for (const auto& key : kSequences) {
+    if (key_defined(key.sequence) == 0) define_key(key.sequence, key.code);
+  }
+}
+
 void StartCurses() {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
     Die("standard input and output must be a terminal (or use --headless)");
@@ -422,6 +448,7 @@ void StartCurses() {
   noecho();
   nonl();
   keypad(stdscr, TRUE);
+  AddCommonKeySequences();
   set_escdelay(25);
 }
 
