@@ -120,7 +120,10 @@ bool CountSlice(const PieceSlice& slice, std::size_t blockSize, PieceLines& line
 void LineIndex::BuildInPieces(ByteReader& source, unsigned threads, std::size_t pieceBlocks) {
   const std::uint64_t length = source.Length();
   const std::size_t pieceSize = blockSize_ * pieceBlocks;
-  const std::size_t sliceSize = blockSize_ * std::max<std::size_t>(1, kSliceBytes / blockSize_);
+  // Slices of whole blocks, a quarter piece at least, so that small pieces are read in several.
+  const std::size_t sliceBlocks = std::clamp<std::size_t>(
+      pieceBlocks / 4, 1, std::max<std::size_t>(1, kSliceBytes / blockSize_));
+  const std::size_t sliceSize = blockSize_ * sliceBlocks;
   std::vector<PieceLines> pieces(static_cast<std::size_t>((length + pieceSize - 1) / pieceSize));
   std::atomic<std::size_t> firstEnded{pieces.size()};
   ScanPieces(source, 0, length, pieceSize, sliceSize, 0, threads,

@@ -299,5 +299,39 @@ TEST(SearchLines, AgreesWithTheLineByLineSearch) {
   }
 }
 
+// The same with the possible starts found on threads first, in pieces of a few bytes up to more
+// than the text: matches across piece and block boundaries, at the very end, in texts smaller
+// than a piece, folded, in the quick listing with TABs.
+TEST(SearchLines, OnThreadsAgreesWithTheLineByLineSearch) {
+  const std::string alphabet = std::string("aAbB \t\r\r\n\n\x0c\x07\0", 13) + Cp("äÄ∙▄");
+  std::mt19937 random(777);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  for (int round = 0; round < testing::Rounds(600); ++round) {
+    std::string pattern;
+    const std::size_t m = 1 + pick(4);
+    for (std::size_t i = 0; i < m; ++i) pattern.push_back(alphabet[pick(6)]);
+    std::string text;
+    const std::size_t length = pick(round % 10 == 0 ? 3000 : 300);
+    while (text.size() < length) {
+      text.push_back(alphabet[pick(alphabet.size())]);
+      if (pick(50) == 0) text += std::string(85, 'a');
+      if (pick(30) == 0) text += std::string(pick(200), 'x');
+    }
+    if (pick(4) == 0) text += pattern;
+    if (pick(8) == 0) text.insert(pick(text.size() + 1), "\x1a");
+    SearchRequest request{pattern, static_cast<std::int64_t>(pick(4)),
+                          static_cast<std::int64_t>(pick(2) == 0 ? 1000 : pick(60)), pick(2) == 0,
+                          pick(2) == 0 ? 1 + pick(9) : 40 + pick(4000)};
+    request.threads = 2 + static_cast<unsigned>(pick(3));
+    request.pieceSize = pick(3) == 0 ? 1 + pick(8) : 1 + pick(4000);
+    const std::size_t block = kBlockSizes[pick(4)];
+    SCOPED_TRACE("round " + std::to_string(round) + " pattern [" + pattern + "] quick " +
+                 std::to_string(request.quickListing) + " piece " +
+                 std::to_string(request.pieceSize) + " chunk " + std::to_string(request.chunkSize));
+    EXPECT_EQ(Describe(Search(text, request, 1 + pick(8), block)),
+              Describe(ReferenceSearch(text, request)));
+  }
+}
+
 }  // namespace
 }  // namespace qv
