@@ -113,6 +113,12 @@ bool CountSlice(const PieceSlice& slice, std::size_t blockSize, PieceLines& line
   return false;
 }
 
+void LowerTo(std::atomic<std::size_t>& value, std::size_t lower) {
+  std::size_t seen = value.load();
+  while (lower < seen && !value.compare_exchange_weak(seen, lower)) {
+  }
+}
+
 }  // namespace
 
 // Every piece is counted on its own; the pieces after the first one with a code 26 are not
@@ -130,9 +136,7 @@ void LineIndex::BuildInPieces(ByteReader& source, unsigned threads, std::size_t 
              [&](std::size_t piece, const PieceSlice& slice) {
                if (piece > firstEnded.load(std::memory_order_relaxed)) return false;
                if (CountSlice(slice, blockSize_, pieces[piece])) return true;
-               for (std::size_t seen = firstEnded.load();
-                    piece < seen && !firstEnded.compare_exchange_weak(seen, piece);) {
-               }
+               LowerTo(firstEnded, piece);
                return false;
              });
   std::int64_t crs = 0;
