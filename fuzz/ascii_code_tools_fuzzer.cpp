@@ -1,5 +1,6 @@
 // The byte count takes any bytes: its counts must add up to the input's length and match a plain
-// count, and the count file must keep its 259 lines, whatever the buffer size.
+// count, and the count file must keep its 259 lines, whatever the buffer size, threads and
+// pieces.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,9 +10,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::size_t bufferSize = 1 + data[0] % 16;
+  const unsigned threads = 1 + data[0] % 3;
+  const std::size_t pieceSize = 1 + static_cast<std::size_t>(data[0] >> 4) * 37;
   const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
   auto source = qv::ReaderOver(input, bufferSize);
-  const qv::ByteCounts counts = qv::CountByteValues(*source, nullptr);
+  const qv::ByteCounts counts = qv::CountByteValues(*source, nullptr, threads, pieceSize);
   qv::ByteCounts plain{};
   for (const char b : input) ++plain[static_cast<unsigned char>(b)];
   if (counts != plain) __builtin_trap();

@@ -1,10 +1,11 @@
-// The program's entry: options of the front ends, then the program itself.
+// The program's entry: options of the front ends, then the program itself. Standard output,
+// standard error and the key file go through stdio: the C++ streams set up their locales when
+// the first one is made, which would cost every start a good part of its time.
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,58 +53,66 @@ constexpr OptionRow kOptions[] = {
 };
 
 void PrintHelp() {
-  std::cout << "Usage: quarvelo [options] [--] [command-line tail ...]\n\n"
-               "QUAR-VELO, the tool box for text and binary files.\n"
-               "The tail is the program's command line: /S=0 (tones off), /C=0 (monochrome),\n"
-               "or LIST IN OUT MARKER CASE SIMULATION [CONDITION] for a batch replacement.\n\n"
-               "Options:\n";
+  std::fputs(
+      "Usage: quarvelo [options] [--] [command-line tail ...]\n\n"
+      "QUAR-VELO, the tool box for text and binary files.\n"
+      "The tail is the program's command line: /S=0 (tones off), /C=0 (monochrome),\n"
+      "or LIST IN OUT MARKER CASE SIMULATION [CONDITION] for a batch replacement.\n\n"
+      "Options:\n",
+      stdout);
   for (const OptionRow& row : kOptions) {
     std::string left =
         std::string(row.name) + (row.argument ? std::string(" ") + row.argument : "");
     left.resize(20, ' ');
-    std::cout << "  " << left << row.help << "\n";
+    std::printf("  %s%s\n", left.c_str(), row.help);
   }
-  std::cout
-      << "\nEnvironment: QUARVELO_PRINTER (file or |command, default |lp), QUARVELO_DRIVES\n"
-         "(D=/mnt/data;E=/media/usb), QUARVELO_SORT_MEMORY (512M; default 1G), NO_COLOR.\n"
-         "\n"
-         "In the terminal (at least 80 x 25): Esc leaves an operation, 9 in the main menu\n"
-         "quits, Ctrl-C ends the program at once (work files removed, status 130).\n"
-         "Names are taken in capitals: a copy named out.txt is written as OUT.TXT; finding\n"
-         "a file ignores case (in.txt opens In.txt).\n"
-         "On the program's command line / starts a switch, so paths use \\ or a drive\n"
-         "letter (C: is /):  quarvelo LIST.TXT 'C:\\TMP\\IN.TXT' OUT.TXT 35 N Y\n"
-         "Text is code page 437, in files and as typed: a UTF-8 \"\u00e9\" in a file shows as\n"
-         "two signs, an \"\u00e9\" typed is written as the one byte 130.\n"
-         "/C=0 switches to the monochrome colour table (text screens keep their palette);\n"
-         "NO_COLOR does the same and sends no colour to the terminal, only bold and reverse.\n"
-         "\n"
-         "Exit status: 0 done (a batch job made its copy), 1 a batch job made no copy,\n"
-         "2 a bad option, key script or terminal, 130 Ctrl-C or SIGINT.\n";
+  std::fputs(
+      "\nEnvironment: QUARVELO_PRINTER (file or |command, default |lp), QUARVELO_DRIVES\n"
+      "(D=/mnt/data;E=/media/usb), QUARVELO_SORT_MEMORY (512M; default 1G), NO_COLOR.\n"
+      "\n"
+      "In the terminal (at least 80 x 25): Esc leaves an operation, 9 in the main menu\n"
+      "quits, Ctrl-C ends the program at once (work files removed, status 130).\n"
+      "Names are taken in capitals: a copy named out.txt is written as OUT.TXT; finding\n"
+      "a file ignores case (in.txt opens In.txt).\n"
+      "On the program's command line / starts a switch, so paths use \\ or a drive\n"
+      "letter (C: is /):  quarvelo LIST.TXT 'C:\\TMP\\IN.TXT' OUT.TXT 35 N Y\n"
+      "Text is code page 437, in files and as typed: a UTF-8 \"\u00e9\" in a file shows as\n"
+      "two signs, an \"\u00e9\" typed is written as the one byte 130.\n"
+      "/C=0 switches to the monochrome colour table (text screens keep their palette);\n"
+      "NO_COLOR does the same and sends no colour to the terminal, only bold and reverse.\n"
+      "\n"
+      "Exit status: 0 done (a batch job made its copy), 1 a batch job made no copy,\n"
+      "2 a bad option, key script or terminal, 130 Ctrl-C or SIGINT.\n",
+      stdout);
 }
 
 [[noreturn]] void Fail(const std::string& message) {
-  std::cerr << "quarvelo: " << message << "\nTry 'quarvelo --help'.\n";
+  std::fprintf(stderr, "quarvelo: %s\nTry 'quarvelo --help'.\n", message.c_str());
   std::exit(2);
 }
 
 // The key script in FILE: a file, a pipe or standard input, not a directory, at most
 // kMaxKeyScriptBytes.
 std::string ReadKeyFile(const std::string& file) {
-  std::ifstream opened;
-  std::istream* in = &std::cin;
+  std::FILE* in = stdin;
   if (file != "-") {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) Fail("cannot read key file " + file);
     if (S_ISDIR(st.st_mode)) Fail("key file " + file + " is a directory");
-    opened.open(file, std::ios::binary);
-    if (!opened) Fail("cannot read key file " + file);
-    in = &opened;
+    in = std::fopen(file.c_str(), "rb");
+    if (in == nullptr) Fail("cannot read key file " + file);
   }
-  std::string text(kMaxKeyScriptBytes + 1, '\0');
-  in->read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in->bad()) Fail("cannot read key file " + file);
-  text.resize(static_cast<std::size_t>(in->gcount()));
+  // Read a piece at a time: a buffer of the largest size would cost more than the start itself.
+  std::string text;
+  char piece[4096];
+  while (text.size() <= kMaxKeyScriptBytes) {
+    const std::size_t got = std::fread(piece, 1, sizeof piece, in);
+    text.append(piece, got);
+    if (got < sizeof piece) break;
+  }
+  const bool failed = std::ferror(in) != 0;
+  if (in != stdin) std::fclose(in);
+  if (failed) Fail("cannot read key file " + file);
   if (text.size() > kMaxKeyScriptBytes) Fail("key file " + file + " is larger than 1 MiB");
   return text;
 }
@@ -148,7 +157,7 @@ Options ParseOptions(int argc, char** argv) {
       PrintHelp();
       std::exit(0);
     } else if (arg == "--version") {
-      std::cout << "quarvelo 6.1 E\n";
+      std::fputs("quarvelo 6.1 E\n", stdout);
       std::exit(0);
     } else {
       Fail("unknown option " + arg);
@@ -173,25 +182,33 @@ int RunToEnd(const Options& options) {
 }
 
 // The screen dump's destination, opened before the run so that a name that cannot be written is
-// refused at once; nullptr for standard output.
-std::unique_ptr<std::ofstream> OpenDump(const std::string& file) {
-  if (file == "-") return nullptr;
+// refused at once; standard output for "-".
+std::FILE* OpenDump(const std::string& file) {
+  if (file == "-") return stdout;
   struct stat st {};
   if (::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     Fail("dump file " + file + " is a directory");
   }
-  auto out = std::make_unique<std::ofstream>(file, std::ios::binary | std::ios::trunc);
-  if (!*out) Fail("cannot write dump file " + file);
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (out == nullptr) Fail("cannot write dump file " + file);
   return out;
 }
 
 // Status 2 when the dump could not be written whole (a full disk, a closed output).
-int WriteDump(std::ostream& out, const std::string& file, const std::string& text) {
-  out << text;
-  out.flush();
-  if (out) return 0;
-  std::cerr << "quarvelo: cannot write dump file " << file << "\n";
+int WriteDump(std::FILE* out, const std::string& file, const std::string& text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  const bool closed = (out == stdout ? std::fflush(out) : std::fclose(out)) == 0;
+  if (written && closed) return 0;
+  std::fprintf(stderr, "quarvelo: cannot write dump file %s\n", file.c_str());
   return 2;
+}
+
+// A file stream for the screen log or the key record, made only when asked for.
+std::unique_ptr<std::ofstream> OpenLog(const std::string& file, const char* what) {
+  if (file.empty()) return nullptr;
+  auto out = std::make_unique<std::ofstream>(file, std::ios::binary);
+  if (!*out) Fail(std::string("cannot write ") + what + " " + file);
+  return out;
 }
 
 }  // namespace
@@ -199,22 +216,14 @@ int WriteDump(std::ostream& out, const std::string& file, const std::string& tex
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   qv::InstallTerminationHandlers();
-  const auto dump = options.dumpFile.empty() ? nullptr : OpenDump(options.dumpFile);
-  const auto colorDump = options.colorDumpFile.empty() ? nullptr : OpenDump(options.colorDumpFile);
-  std::ofstream screenLog;
-  if (!options.screenLogFile.empty()) {
-    screenLog.open(options.screenLogFile, std::ios::binary);
-    if (!screenLog) Fail("cannot write screen log " + options.screenLogFile);
-  }
-  std::ofstream record;
-  if (!options.recordFile.empty()) {
-    record.open(options.recordFile, std::ios::binary);
-    if (!record) Fail("cannot write key record " + options.recordFile);
-    qv::RecordKeysTo(&record);
-  }
+  std::FILE* dump = options.dumpFile.empty() ? nullptr : OpenDump(options.dumpFile);
+  std::FILE* colorDump = options.colorDumpFile.empty() ? nullptr : OpenDump(options.colorDumpFile);
+  const auto screenLog = OpenLog(options.screenLogFile, "screen log");
+  const auto record = OpenLog(options.recordFile, "key record");
+  if (record) qv::RecordKeysTo(record.get());
   int status = 0;
   if (options.headless) {
-    qv::HeadlessFrontEnd frontEnd(options.keys, screenLog.is_open() ? &screenLog : nullptr);
+    qv::HeadlessFrontEnd frontEnd(options.keys, screenLog.get());
     qv::SetFrontEnd(&frontEnd);
     status = RunToEnd(options);
     qv::SetFrontEnd(nullptr);
@@ -227,15 +236,12 @@ int main(int argc, char** argv) {
     frontEnd.reset();
   }
   qv::RecordKeysTo(nullptr);
-  const struct {
-    std::ofstream* out;
-    const std::string& file;
-    std::string text;
-  } dumps[] = {{dump.get(), options.dumpFile, qv::TheScreen().DumpUtf8()},
-               {colorDump.get(), options.colorDumpFile, qv::TheScreen().DumpAnsi()}};
-  for (const auto& d : dumps) {
-    if (d.file.empty()) continue;
-    const int dumpStatus = WriteDump(d.out ? *d.out : std::cout, d.file, d.text);
+  if (dump != nullptr) {
+    const int dumpStatus = WriteDump(dump, options.dumpFile, qv::TheScreen().DumpUtf8());
+    if (dumpStatus != 0) return dumpStatus;
+  }
+  if (colorDump != nullptr) {
+    const int dumpStatus = WriteDump(colorDump, options.colorDumpFile, qv::TheScreen().DumpAnsi());
     if (dumpStatus != 0) return dumpStatus;
   }
   return status;

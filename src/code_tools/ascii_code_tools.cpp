@@ -6,12 +6,17 @@
 #include <vector>
 
 #include "platform/list_form.h"
+#include "platform/piece_scan.h"
 #include "platform/processors.h"
 
 namespace qv {
 namespace {
 
 constexpr std::size_t kCountBlock = 8 << 20;
+constexpr std::uint64_t kRoundBytes = 8 * std::uint64_t{kCountBlock};
+// Sources from this length are counted on threads.
+constexpr std::uint64_t kPiecesFrom = 1 << 20;
+constexpr std::size_t kSliceBytes = 1 << 16;
 constexpr unsigned kMaxCounters = 8;
 constexpr int kPrinterEntriesPerLine = 8;
 
@@ -43,10 +48,18 @@ void StartCount(const char* block, std::size_t n, std::vector<CountTables>& tabl
   }
 }
 
-}  // namespace
+ByteCounts Sum(const std::vector<CountTables>& tables) {
+  ByteCounts counts{};
+  for (const CountTables& own : tables) {
+    for (const ByteCounts& table : own) {
+      for (int v = 0; v < 256; ++v) counts[v] += table[v];
+    }
+  }
+  return counts;
+}
 
 // The next block is read while the threads count the one before.
-ByteCounts CountByteValues(ByteReader& source, const LineProgress& progress) {
+ByteCounts CountInBlocks(ByteReader& source, const LineProgress& progress) {
   std::vector<CountTables> tables(std::clamp(UsableProcessors(), 1u, kMaxCounters));
   std::array<std::unique_ptr<char[]>, 2> blocks = {std::make_unique<char[]>(kCountBlock),
                                                    std::make_unique<char[]>(kCountBlock)};
@@ -60,13 +73,42 @@ ByteCounts CountByteValues(ByteReader& source, const LineProgress& progress) {
     total += got;
     if (progress) progress(static_cast<std::int64_t>(total));
   }
+  return Sum(tables);
+}
+
+// Rounds of kBlocksPerRound blocks, each counted in pieces on threads that read their own small
+// slices, so that no block is held in memory; progress is then reported for each block of the
+// round, as the reading in blocks reports it.
+ByteCounts CountInPieces(ByteReader& source, const LineProgress& progress, unsigned threads,
+                         std::size_t pieceSize) {
+  const std::uint64_t length = source.Length();
+  if (threads == 0) threads = PieceThreads(length, kPiecesFrom);
   ByteCounts counts{};
-  for (const CountTables& own : tables) {
-    for (const ByteCounts& table : own) {
-      for (int v = 0; v < 256; ++v) counts[v] += table[v];
+  for (std::uint64_t round = 0; round < length; round += kRoundBytes) {
+    const std::uint64_t end = std::min(length, round + kRoundBytes);
+    std::vector<CountTables> tables(
+        static_cast<std::size_t>((end - round + pieceSize - 1) / pieceSize));
+    ScanPieces(source, round, end, pieceSize, std::min(pieceSize, kSliceBytes), 0, threads,
+               [&](std::size_t piece, const PieceSlice& slice) {
+                 CountSlice(reinterpret_cast<const unsigned char*>(slice.bytes), slice.length,
+                            tables[piece]);
+                 return true;
+               });
+    const ByteCounts roundCounts = Sum(tables);
+    for (int v = 0; v < 256; ++v) counts[v] += roundCounts[v];
+    for (std::uint64_t block = round; block < end && progress; block += kCountBlock) {
+      progress(static_cast<std::int64_t>(std::min(end, block + kCountBlock)));
     }
   }
   return counts;
+}
+
+}  // namespace
+
+ByteCounts CountByteValues(ByteReader& source, const LineProgress& progress, unsigned threads,
+                           std::size_t pieceSize) {
+  if (source.ReadsAtOffsets()) return CountInPieces(source, progress, threads, pieceSize);
+  return CountInBlocks(source, progress);
 }
 
 void WriteByteCount(const ByteCounts& counts, std::string_view sourceName, ByteWriter& sink) {

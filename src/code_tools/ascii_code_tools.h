@@ -22,8 +22,13 @@ inline constexpr std::string_view kByteCountFileName = "COUNT.ASC";
 // The table shows the codes from here to 255; the control codes below are only counted.
 inline constexpr int kFirstTableCode = 32;
 
-// Progress is called with the number of bytes counted so far.
-ByteCounts CountByteValues(ByteReader& source, const LineProgress& progress);
+inline constexpr std::size_t kByteCountPiece = 1 << 20;
+
+// Progress is called with the number of bytes counted so far, once per 8 MiB and at the end.
+// A source that reads at offsets is counted in pieces of pieceSize bytes on up to `threads`
+// threads (0: as many as pay for its length). Requires: pieceSize >= 1.
+ByteCounts CountByteValues(ByteReader& source, const LineProgress& progress, unsigned threads = 0,
+                           std::size_t pieceSize = kByteCountPiece);
 
 // The count file: the title lines with sourceName, then one line per byte value, the value and
 // its count in list form separated by a TAB; CR LF line ends.

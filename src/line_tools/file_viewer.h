@@ -43,9 +43,13 @@ void PrepareViewLine(std::string& line);
 class LineIndex {
  public:
   static constexpr std::size_t kDefaultBlockSize = 1 << 14;
+  // Where the source reads at offsets, pieces of this many blocks are counted on threads.
+  static constexpr std::size_t kDefaultPieceBlocks = 64;
 
-  // Reads source from its start to its text end. Requires: blockSize >= 1.
-  static LineIndex Build(ByteReader& source, std::size_t blockSize = kDefaultBlockSize);
+  // Reads source from its start to its text end, on up to `threads` threads where the source
+  // reads at offsets (0: as many as pay for its length). Requires: blockSize, pieceBlocks >= 1.
+  static LineIndex Build(ByteReader& source, std::size_t blockSize = kDefaultBlockSize,
+                         unsigned threads = 0, std::size_t pieceBlocks = kDefaultPieceBlocks);
 
   std::int64_t LineCount() const { return lineCount_; }
   // The offset of the first byte after the text.
@@ -56,6 +60,11 @@ class LineIndex {
   std::int64_t LineAt(ByteReader& source, std::uint64_t offset) const;
 
  private:
+  // The two ways of counting: one pass, or pieces on threads; both end at Finish.
+  void BuildInOnePass(ByteReader& source);
+  void BuildInPieces(ByteReader& source, unsigned threads, std::size_t pieceBlocks);
+  void Finish(ByteReader& source, std::int64_t lastCr);
+
   std::size_t blockSize_ = kDefaultBlockSize;
   std::vector<std::int64_t> crBefore_;  // line-ending CRs before the start of each block
   std::int64_t lineCount_ = 0;

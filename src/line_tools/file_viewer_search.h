@@ -19,6 +19,10 @@ struct SearchRequest {
   std::int64_t toLine = 0;
   bool quickListing = false;  // lines are searched as PrepareViewLine makes them
   std::size_t chunkSize = 96 << 10;
+  // Where the source reads at offsets, a large range is first scanned for where matches may
+  // start on this many threads (0: as many as pay), in pieces of pieceSize bytes.
+  unsigned threads = 0;
+  std::size_t pieceSize = 1 << 20;
 };
 
 struct SearchHit {

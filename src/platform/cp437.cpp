@@ -1,24 +1,32 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
 #include <array>
-#include <unordered_map>
 
 namespace qv {
 namespace {
 
-const std::unordered_map<char32_t, std::uint8_t>& ReverseTable() {
-  static const auto* table = [] {
-    auto* map = new std::unordered_map<char32_t, std::uint8_t>;
-    // Higher bytes first so that a glyph shared with a control picture (blank) keeps its printable
-    // byte.
-    for (int b = 255; b >= 0; --b) (*map)[kCp437Glyphs[b]] = static_cast<std::uint8_t>(b);
-    (*map)[U' '] = 32;
-    (*map)[U'\u03B2'] = 225;  // Greek beta, often typed for the sharp s
-    (*map)[U'\u00A0'] = 255;
-    return map;
-  }();
-  return *table;
-}
+// The bytes of the glyphs, sorted by code point at compile time, so that start-up builds no
+// table. Where bytes share a glyph, the lowest byte comes first, which keeps the printable byte
+// of a glyph shared with a control picture; the extra forms come before all.
+struct GlyphByte {
+  char32_t codePoint;
+  bool extra;  // a form accepted besides the glyphs
+  std::uint8_t byte;
+};
+
+constexpr auto kReverseTable = [] {
+  std::array<GlyphByte, 258> entries{};
+  for (int b = 0; b < 256; ++b) entries[b] = {kCp437Glyphs[b], false, static_cast<std::uint8_t>(b)};
+  entries[256] = {U'\u03B2', true, 225};  // Greek beta, often typed for the sharp s
+  entries[257] = {U'\u00A0', true, 255};
+  std::sort(entries.begin(), entries.end(), [](const GlyphByte& a, const GlyphByte& b) {
+    if (a.codePoint != b.codePoint) return a.codePoint < b.codePoint;
+    if (a.extra != b.extra) return a.extra;
+    return a.byte < b.byte;
+  });
+  return entries;
+}();
 
 // Decodes one UTF-8 sequence at text[i]; an invalid byte stands for itself.
 char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
@@ -47,10 +55,11 @@ char32_t Cp437ToUnicode(std::uint8_t byte) { return kCp437Glyphs[byte]; }
 
 std::optional<std::uint8_t> UnicodeToCp437(char32_t codePoint) {
   if (codePoint < 0x80) return static_cast<std::uint8_t>(codePoint);
-  const auto& table = ReverseTable();
-  auto it = table.find(codePoint);
-  if (it == table.end()) return std::nullopt;
-  return it->second;
+  const auto it = std::lower_bound(
+      kReverseTable.begin(), kReverseTable.end(), codePoint,
+      [](const GlyphByte& entry, char32_t wanted) { return entry.codePoint < wanted; });
+  if (it == kReverseTable.end() || it->codePoint != codePoint) return std::nullopt;
+  return it->byte;
 }
 
 std::string Cp(std::string_view utf8) {

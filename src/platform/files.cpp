@@ -87,6 +87,19 @@ class HostInput : public InputChannel {
       if (errno != EINTR) RaiseError(ErrorCodeFromErrno(errno));
     }
   }
+  // pread keeps no position, so threads may read at once.
+  bool ReadsAtOffsets() const override { return true; }
+  std::size_t ReadAt(char* buffer, std::size_t n, std::uint64_t offset) override {
+    if (fd_ < 0) RaiseError(kErrBadFileName);
+    for (;;) {
+      if (const int err = TakeFileFault(FileOperation::kRead); err != 0) {
+        RaiseError(ErrorCodeFromErrno(err));
+      }
+      const ssize_t got = ::pread(fd_, buffer, n, static_cast<off_t>(offset));
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) RaiseError(ErrorCodeFromErrno(errno));
+    }
+  }
   std::uint64_t Length() const override { return length_; }
   void Seek(std::uint64_t offset) override {
     if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {

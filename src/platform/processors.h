@@ -1,5 +1,7 @@
 // What the processors offer: how many this program may run on, and whether they have the wide
-// vectors the byte scans use.
+// vectors the byte scans use. The instructions are asked for with cpuid only when a scan first
+// needs them: the compiler's own check runs at every start, and cpuid is slow in a virtual
+// machine.
 #pragma once
 
 namespace qv {
@@ -8,15 +10,17 @@ namespace qv {
 // has), at least 1.
 unsigned UsableProcessors();
 
-// Whether the processor has 32-byte vectors (AVX2, with the bit count that goes with them), for
-// the scans that have a form for them; asked once. False where the build is not for x86-64.
+// Whether the processor has 32-byte vectors (AVX2, with the bit count that goes with them) and
+// the system keeps their registers, for the scans that have a form for them; asked once. False
+// where the build is not for x86-64.
+bool DetectWideVectors();
 inline bool HasWideVectors() {
-#if defined(__x86_64__)
-  static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  static const bool wide = DetectWideVectors();
   return wide;
-#else
-  return false;
-#endif
 }
+
+// Whether the processor has the 64-byte byte compress (AVX-512 BW, VBMI and VBMI2) and the system
+// keeps its registers.
+bool DetectByteCompress();
 
 }  // namespace qv

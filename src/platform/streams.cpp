@@ -135,6 +135,13 @@ std::size_t ByteReader::Read(char* dst, std::size_t n) {
   return done;
 }
 
+std::size_t InputChannel::ReadAt(char*, std::size_t, std::uint64_t) { RaiseError(kErrBadFileName); }
+
+std::size_t ByteReader::ReadAt(char* dst, std::size_t n, std::uint64_t offset) const {
+  if (closed_) RaiseError(kErrBadFileName);
+  return channel_->ReadAt(dst, n, offset);
+}
+
 void ByteReader::Seek(std::uint64_t offset) {
   if (closed_) RaiseError(kErrBadFileName);
   if (offset >= consumed_ && offset <= consumed_ + end_) {
@@ -211,6 +218,13 @@ std::size_t MemoryInput::Read(char* buffer, std::size_t n) {
   const std::size_t take = std::min(n, data_.size() - pos_);
   std::memcpy(buffer, data_.data() + pos_, take);
   pos_ += take;
+  return take;
+}
+
+std::size_t MemoryInput::ReadAt(char* buffer, std::size_t n, std::uint64_t offset) {
+  if (offset >= data_.size()) return 0;
+  const std::size_t take = std::min<std::size_t>(n, data_.size() - offset);
+  std::memcpy(buffer, data_.data() + offset, take);
   return take;
 }
 

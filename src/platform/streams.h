@@ -23,6 +23,11 @@ class InputChannel {
   // Moves the read position; the next Read starts there.
   virtual void Seek(std::uint64_t offset) = 0;
   virtual void Close() {}
+  // Whether ReadAt works: then it may be called from several threads at once.
+  virtual bool ReadsAtOffsets() const { return false; }
+  // Reads up to n bytes from offset without moving the read position; 0 at the end.
+  // Requires: ReadsAtOffsets().
+  virtual std::size_t ReadAt(char* buffer, std::size_t n, std::uint64_t offset);
 };
 
 class OutputChannel {
@@ -74,6 +79,10 @@ class ByteReader : public Closable {
 
   std::uint64_t Length() const { return channel_->Length(); }
   std::uint64_t Position() const { return consumed_ + pos_; }
+  // Reads at an offset beside the buffer, from any thread (see InputChannel::ReadAt): for work
+  // spread over threads. Requires: ReadsAtOffsets().
+  bool ReadsAtOffsets() const { return channel_->ReadsAtOffsets(); }
+  std::size_t ReadAt(char* dst, std::size_t n, std::uint64_t offset) const;
   void Seek(std::uint64_t offset);
   void CloseNow() override;
 
@@ -126,6 +135,8 @@ class MemoryInput : public InputChannel {
   std::size_t Read(char* buffer, std::size_t n) override;
   std::uint64_t Length() const override { return data_.size(); }
   void Seek(std::uint64_t offset) override { pos_ = offset > data_.size() ? data_.size() : offset; }
+  bool ReadsAtOffsets() const override { return true; }
+  std::size_t ReadAt(char* buffer, std::size_t n, std::uint64_t offset) override;
 
  private:
   std::string data_;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/control_marks.h"
+#include "platform/processors.h"
 #include "platform/progress.h"
 #include "text_cleanup/copy_buffer.h"
 
@@ -216,9 +217,7 @@ bool FiltersSingleBytes(const PrinterCodesOptions& o, const ActionTable& actions
 }
 
 bool HasByteCompress() {
-  static const bool has = __builtin_cpu_supports("avx512bw") &&
-                          __builtin_cpu_supports("avx512vbmi") &&
-                          __builtin_cpu_supports("avx512vbmi2");
+  static const bool has = DetectByteCompress();
   return has;
 }
 

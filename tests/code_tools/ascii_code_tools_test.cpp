@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/errors.h"
 #include "test_support.h"
@@ -70,6 +72,51 @@ TEST(ByteCount, CountsRandomBytesOfEveryValue) {
   for (const char b : input) ++expected[static_cast<unsigned char>(b)];
   auto source = ReaderOver(input, 4096);
   EXPECT_EQ(CountByteValues(*source, nullptr), expected);
+}
+
+// A memory source that reads only in order, as a source without offset reads does.
+class InOrderInput : public InputChannel {
+ public:
+  explicit InOrderInput(std::string data) : memory_(std::move(data)) {}
+  std::size_t Read(char* buffer, std::size_t n) override { return memory_.Read(buffer, n); }
+  std::uint64_t Length() const override { return memory_.Length(); }
+  void Seek(std::uint64_t offset) override { memory_.Seek(offset); }
+
+ private:
+  MemoryInput memory_;
+};
+
+TEST(ByteCount, CountsInPiecesOnThreadsLikeOneByOne) {
+  std::minstd_rand random(2612);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  for (int round = 0; round < testing::Rounds(200); ++round) {
+    std::string input(pick(round % 10 == 0 ? 20000 : 700), '\0');
+    for (char& b : input) b = static_cast<char>(pick(3) == 0 ? "\r\n\x1a"[pick(3)] : pick(256));
+    ByteCounts expected{};
+    for (const char b : input) ++expected[static_cast<unsigned char>(b)];
+    const unsigned threads = 1 + static_cast<unsigned>(pick(4));
+    const std::size_t piece = 1 + pick(round % 2 == 0 ? 9 : 3000);
+    SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(input.size()) +
+                 " bytes, threads " + std::to_string(threads) + ", piece " + std::to_string(piece));
+    auto source = ReaderOver(input, 1 + pick(4096));
+    EXPECT_EQ(CountByteValues(*source, nullptr, threads, piece), expected);
+    ByteReader inOrder(std::make_unique<InOrderInput>(input), 1 + pick(4096));
+    EXPECT_EQ(CountByteValues(inOrder, nullptr), expected);
+  }
+}
+
+TEST(ByteCount, ProgressComesEvery8MiBInPiecesAndInBlocks) {
+  const std::string input((20 << 20) + 5, 'a');
+  const std::vector<std::int64_t> expected = {8 << 20, 16 << 20, (20 << 20) + 5};
+  std::vector<std::int64_t> inPieces;
+  auto source = ReaderOver(input, 4096);
+  CountByteValues(
+      *source, [&](std::int64_t done) { inPieces.push_back(done); }, 3);
+  EXPECT_EQ(inPieces, expected);
+  std::vector<std::int64_t> inBlocks;
+  ByteReader inOrder(std::make_unique<InOrderInput>(input), 4096);
+  CountByteValues(inOrder, [&](std::int64_t done) { inBlocks.push_back(done); });
+  EXPECT_EQ(inBlocks, expected);
 }
 
 TEST(ByteCount, CountsPast32Bits) {

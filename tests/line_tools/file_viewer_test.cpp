@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -9,6 +12,7 @@
 
 #include "line_tools/file_viewer_search.h"
 #include "platform/cp437.h"
+#include "platform/errors.h"
 #include "platform/text_case.h"
 #include "test_support.h"
 
@@ -117,6 +121,81 @@ TEST(LineIndex, CountsLikeTheTextReader) {
   }
 }
 
+// Random texts of CR, LF, NUL, code 26 and letters, with long runs that cross blocks and pieces:
+// the index counted in pieces on threads must equal the one counted in one pass.
+TEST(LineIndex, CountsInPiecesLikeInOnePass) {
+  const std::string alphabet = std::string("ab\r\r\n\n\0 ", 8);
+  std::mt19937 random(2026);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  for (int round = 0; round < testing::Rounds(300); ++round) {
+    std::string text;
+    const std::size_t length = pick(round % 10 == 0 ? 3000 : 200);
+    while (text.size() < length) {
+      text.push_back(alphabet[pick(alphabet.size())]);
+      if (pick(40) == 0) text += std::string(pick(300), pick(2) == 0 ? 'x' : '\r');
+    }
+    const std::size_t eofAt = pick(3);
+    if (eofAt == 0) text.insert(pick(text.size() + 1), "\x1a");
+    if (eofAt == 1) text += "\x1a";
+    const std::size_t block = kBlockSizes[pick(3)] + pick(2) * pick(64);
+    const unsigned threads = 2 + static_cast<unsigned>(pick(4));
+    const std::size_t pieceBlocks = 1 + pick(5);
+    SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(text.size()) +
+                 " bytes, block " + std::to_string(block) + ", threads " + std::to_string(threads) +
+                 ", piece blocks " + std::to_string(pieceBlocks));
+    auto reader = ReaderOver(text, 1 + pick(9));
+    const LineIndex plain = LineIndex::Build(*reader, block, 1);
+    const LineIndex pieces = LineIndex::Build(*reader, block, threads, pieceBlocks);
+    ASSERT_EQ(pieces.LineCount(), static_cast<std::int64_t>(ReferenceLines(text).size()));
+    ASSERT_EQ(pieces.LineCount(), plain.LineCount());
+    ASSERT_EQ(pieces.TextEnd(), plain.TextEnd());
+    for (std::int64_t n = 1; n <= plain.LineCount(); ++n) {
+      ASSERT_EQ(pieces.LineStart(*reader, n), plain.LineStart(*reader, n)) << "line " << n;
+    }
+    for (std::uint64_t at = 0; at < plain.TextEnd(); at += 1 + pick(20)) {
+      ASSERT_EQ(pieces.LineAt(*reader, at), plain.LineAt(*reader, at)) << "offset " << at;
+    }
+  }
+}
+
+// A source that reads at offsets and fails at the nth read there.
+class FailingAtOffsets : public InputChannel {
+ public:
+  FailingAtOffsets(std::string data, int failAt) : data_(std::move(data)), failAt_(failAt) {}
+  std::size_t Read(char* buffer, std::size_t n) override { return ReadAt(buffer, n, pos_); }
+  std::uint64_t Length() const override { return data_.size(); }
+  void Seek(std::uint64_t offset) override { pos_ = offset; }
+  bool ReadsAtOffsets() const override { return true; }
+  std::size_t ReadAt(char* buffer, std::size_t n, std::uint64_t offset) override {
+    if (reads_.fetch_add(1) + 1 == failAt_) RaiseError(kErrDeviceIo);
+    if (offset >= data_.size()) return 0;
+    const std::size_t take = std::min<std::size_t>(n, data_.size() - offset);
+    std::memcpy(buffer, data_.data() + offset, take);
+    return take;
+  }
+
+ private:
+  std::string data_;
+  int failAt_;
+  std::uint64_t pos_ = 0;
+  std::atomic<int> reads_{0};
+};
+
+TEST(LineIndex, AReadFailureInAPiecePassesOn) {
+  for (const int failAt : {1, 3, 9}) {
+    SCOPED_TRACE("read " + std::to_string(failAt));
+    std::string text;
+    for (int i = 0; i < 400; ++i) text += "line\r\n";
+    ByteReader reader(std::make_unique<FailingAtOffsets>(text, failAt), 16);
+    try {
+      LineIndex::Build(reader, 7, 3, 2);
+      ADD_FAILURE() << "no error";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.code(), kErrDeviceIo);
+    }
+  }
+}
+
 std::string SampleText() {
   std::string text;
   for (int i = 1; i <= 40; ++i) {
@@ -215,6 +294,40 @@ TEST(SearchLines, AgreesWithTheLineByLineSearch) {
     const std::size_t block = kBlockSizes[pick(4)];
     SCOPED_TRACE("round " + std::to_string(round) + " pattern [" + pattern + "] quick " +
                  std::to_string(request.quickListing));
+    EXPECT_EQ(Describe(Search(text, request, 1 + pick(8), block)),
+              Describe(ReferenceSearch(text, request)));
+  }
+}
+
+// The same with the possible starts found on threads first, in pieces of a few bytes up to more
+// than the text: matches across piece and block boundaries, at the very end, in texts smaller
+// than a piece, folded, in the quick listing with TABs.
+TEST(SearchLines, OnThreadsAgreesWithTheLineByLineSearch) {
+  const std::string alphabet = std::string("aAbB \t\r\r\n\n\x0c\x07\0", 13) + Cp("äÄ∙▄");
+  std::mt19937 random(777);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  for (int round = 0; round < testing::Rounds(600); ++round) {
+    std::string pattern;
+    const std::size_t m = 1 + pick(4);
+    for (std::size_t i = 0; i < m; ++i) pattern.push_back(alphabet[pick(6)]);
+    std::string text;
+    const std::size_t length = pick(round % 10 == 0 ? 3000 : 300);
+    while (text.size() < length) {
+      text.push_back(alphabet[pick(alphabet.size())]);
+      if (pick(50) == 0) text += std::string(85, 'a');
+      if (pick(30) == 0) text += std::string(pick(200), 'x');
+    }
+    if (pick(4) == 0) text += pattern;
+    if (pick(8) == 0) text.insert(pick(text.size() + 1), "\x1a");
+    SearchRequest request{pattern, static_cast<std::int64_t>(pick(4)),
+                          static_cast<std::int64_t>(pick(2) == 0 ? 1000 : pick(60)), pick(2) == 0,
+                          pick(2) == 0 ? 1 + pick(9) : 40 + pick(4000)};
+    request.threads = 2 + static_cast<unsigned>(pick(3));
+    request.pieceSize = pick(3) == 0 ? 1 + pick(8) : 1 + pick(4000);
+    const std::size_t block = kBlockSizes[pick(4)];
+    SCOPED_TRACE("round " + std::to_string(round) + " pattern [" + pattern + "] quick " +
+                 std::to_string(request.quickListing) + " piece " +
+                 std::to_string(request.pieceSize) + " chunk " + std::to_string(request.chunkSize));
     EXPECT_EQ(Describe(Search(text, request, 1 + pick(8), block)),
               Describe(ReferenceSearch(text, request)));
   }
