@@ -449,8 +449,9 @@ class WordWriter {
   std::int64_t separator_ = 0;
 };
 
-std::int64_t RunWordMode(const RemoveUnprintablesOptions& options, ByteReader& source,
-                         ByteWriter& copy, const LineProgress& progress) {
+// The byte-at-a-time word mode: the model that the run-wise code below is tested against.
+std::int64_t RunWordModeByBytes(const RemoveUnprintablesOptions& options, ByteReader& source,
+                                ByteWriter& copy, const LineProgress& progress) {
   std::int64_t lines = 1;
   WordWriter words(options, copy);
   const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
@@ -484,12 +485,57 @@ std::int64_t RunWordMode(const RemoveUnprintablesOptions& options, ByteReader& s
   return lines;
 }
 
+// Word mode a run of kept bytes at a time: adding a run to the word writer is the same as
+// adding its bytes one by one, and a table lookup classifies a byte without the tests.
+std::int64_t RunWordModeByRuns(const RemoveUnprintablesOptions& options, ByteReader& source,
+                               ByteWriter& copy, const LineProgress& progress) {
+  std::array<WordClass, 256> classes{};
+  std::array<bool, 256> kept{};
+  for (int c = 0; c < 256; ++c) {
+    classes[c] = ClassifyForWords(options, static_cast<std::uint8_t>(c));
+    kept[c] = classes[c] == WordClass::kKeep;
+  }
+  std::int64_t lines = 1;
+  WordWriter words(options, copy);
+  const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
+  const auto buffer = std::make_unique<char[]>(chunk);
+  while (const std::size_t n = source.Read(buffer.get(), chunk)) {
+    char* const bytes = buffer.get();
+    if (options.wordStarConversion) {
+      for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(bytes[i] & 0x7F);
+    }
+    const auto* const codes = reinterpret_cast<const std::uint8_t*>(bytes);
+    for (std::size_t i = 0; i < n;) {
+      const WordClass kind = classes[codes[i]];
+      if (kind == WordClass::kKeep) {
+        std::size_t end = i + 1;
+        while (end < n && kept[codes[end]]) ++end;
+        words.Add(std::string_view(bytes + i, end - i));
+        i = end;
+        continue;
+      }
+      if (kind == WordClass::kEofToCrLf) {
+        words.Add("\r\n");
+      } else {
+        words.End(kind == WordClass::kBlank ? 1 : 0);
+      }
+      ++i;
+    }
+    const auto lfs = static_cast<std::int64_t>(CountByte(bytes, n, '\n'));
+    lines += lfs;
+    if (progress && lfs != 0) progress(lines);
+  }
+  words.Finish();
+  return lines;
+}
+
 }  // namespace
 
 std::int64_t RunRemoveUnprintables(const RemoveUnprintablesOptions& options, ByteReader& source,
                                    ByteWriter& copy, const LineProgress& progress) {
   if (options.listingMode) return RunListingMode(options, source, copy, progress);
-  return RunWordMode(options, source, copy, progress);
+  if (options.plainWords) return RunWordModeByBytes(options, source, copy, progress);
+  return RunWordModeByRuns(options, source, copy, progress);
 }
 
 }  // namespace qv
