@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
+
+#include "text_cleanup/text_lines.h"
 
 namespace qv {
 namespace {
@@ -16,7 +19,8 @@ constexpr std::array<bool, 256> MakeTextTable() {
 
 constexpr std::array<bool, 256> kText = MakeTextTable();
 
-constexpr std::size_t kCopyBlock = 1 << 16;
+// Blocks of the streams' buffer size pass them by: read into the block, written from it.
+constexpr std::size_t kCopyBlock = kCleanupChunk;
 
 class RunCopier {
  public:
@@ -76,7 +80,12 @@ std::int64_t CopyRest(ByteReader& source, ByteWriter& sink, std::int64_t line,
   const auto block = std::make_unique_for_overwrite<char[]>(kCopyBlock);
   while (const std::size_t n = source.Read(block.get(), kCopyBlock)) {
     sink.Write(std::string_view(block.get(), n));
-    const auto crs = std::count(block.get(), block.get() + n, '\r');
+    const char* const end = block.get() + n;
+    std::int64_t crs = 0;
+    for (const char* cr = block.get();
+         (cr = static_cast<const char*>(std::memchr(cr, '\r', end - cr))); ++cr) {
+      ++crs;
+    }
     if (crs == 0) continue;
     line += crs;
     if (progress) progress(line);
