@@ -20,6 +20,8 @@ QUIT = ["k", "9", "9x"]
 PATCH_TEXT = rb"[ -z\x81\x84\x8e\x94\x99\x9a\xe1]"
 # The removal's default word characters, every other byte a blank, blanks run together.
 WORD_CHARACTERS = "tr -c 'A-Za-z0-9() -' ' ' <IN.TXT | tr -s ' ' >TR.OUT"
+# The same with the signs and CR LF kept.
+SIGN_CHARACTERS = "tr -c '\\r\\n!-~' ' ' <IN.TXT | tr -s ' ' >TR.OUT"
 
 # Words start after a blank, a quote, a full stop, a hyphen or a TAB, as in choice 3 (perl: GNU
 # sed's \u and \L take seconds for each MiB).
@@ -163,11 +165,11 @@ def size_cases(mib):
         ),
         Case(
             name=f"unprintables_text_{mib}mib",
-            about="choice 7 on a text, signs allowed, words of 1 and more, CR LF kept; vs tr -cd "
-            "of the bytes it removes",
+            about="choice 7 on a text, signs allowed, words of 1 and more, CR LF kept; tr -c "
+            "makes the removed bytes blanks, tr -s runs them together",
             inputs=TEXT,
             keys=[*START, "7", "n", "n", "y", "1", "y", "y", "y", "n", *FILES, "n", "k", "9", "9x"],
-            anchors=[shell("tr -cd '\\n\\r -~' <IN.TXT >TR.OUT")],
+            anchors=[shell(SIGN_CHARACTERS)],
             outputs=["OUT.TXT", "TR.OUT"],
             check=cleaned,
         ),
