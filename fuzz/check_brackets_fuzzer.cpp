@@ -1,5 +1,6 @@
 // The brackets check takes any bytes and any further pair; its outcome must not depend on the
-// buffer size, and its counts must agree with the signs of the text.
+// buffer size or on the scan (skipping or byte by byte), and its counts must agree with the
+// signs of the text.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,6 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string input(reinterpret_cast<const char*>(data) + 2, size - 2);
   const Outcome outcome = Run(o, input, 4096);
   if (!(outcome == Run(o, input, 1))) __builtin_trap();
+  // The scan that skips to the next sign finds what the scan of every byte finds.
+  qv::CheckBracketsOptions plain = o;
+  plain.plainScan = true;
+  if (!(outcome == Run(plain, input, 4096))) __builtin_trap();
   // Every sign that passed was an opening or closing sign of the text.
   std::int64_t signs = 0;
   for (const char c : input) {

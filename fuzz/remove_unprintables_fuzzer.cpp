@@ -1,5 +1,6 @@
 // The removal of unprintable characters in both modes over any bytes: no crash, and the same
-// copy from the vector and the plain code, whatever the chunk and buffer sizes.
+// copy from the vector and the plain code and, in word mode, from the run-wise and the
+// byte-at-a-time code, whatever the chunk and buffer sizes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string plain = qv::fuzzing::RunOver(text, 4096, run);
   o.chunkSize = 1;
   const std::string tiny = qv::fuzzing::RunOver(text, 1, run);
-  if (wide != plain || plain != tiny) std::abort();
+  o.chunkSize = 1 << 16;
+  o.plainWords = true;
+  const std::string bytewise = qv::fuzzing::RunOver(text, 4096, run);
+  if (wide != plain || plain != tiny || tiny != bytewise) std::abort();
   return 0;
 }

@@ -1,11 +1,13 @@
-"""Byte count: how often every byte value occurs in a large binary file, written as COUNT.ASC
-(Utilities choice 4, C). The anchor is a plain C histogram loop over fread blocks that writes
-the same file, built once with cc -O2 into bench/out/bin/."""
+"""Byte count and code table (Utilities choice 4): how often every byte value occurs in a large
+binary file, written as COUNT.ASC (C), beside a plain C histogram loop over fread blocks that
+writes the same file, built once with cc -O2 into bench/out/bin/; and the code table on the
+screen (B) and on the printer (D, a file here), which read no input, beside awk printing a table
+of the codes."""
 
 import subprocess
 from pathlib import Path
 
-from harness import Anchor, Case, Cmd, binary
+from harness import Anchor, Case, Cmd, binary, shell
 
 HISTOGRAM_C = r"""
 #include <stdio.h>
@@ -62,4 +64,43 @@ def count_case(mib):
     )
 
 
-CASES = [count_case(20), count_case(200)]
+# Utilities, choice 4, and a choice; after it Utilities back to the main menu, then quit.
+TABLE_START = ["<Space>", "8", "4"]
+TABLE_QUIT = ["9", "9x"]
+AWK_TABLE = (
+    "awk 'BEGIN { for (c = 32; c < 256; c++) printf \"%3d = %c  %s\", c, c,"
+    " (c - 31) % 8 ? \"\" : \"\\r\\n\" }' >AWK.OUT"
+)
+
+
+def printed(work_dir):
+    out = work_dir / "PRINT.OUT"
+    if not out.exists() or out.stat().st_size < 224 * 5:
+        return "PRINT.OUT does not hold the code table"
+    return None
+
+
+CASES = [
+    count_case(20),
+    count_case(200),
+    Case(
+        name="table_screen",
+        about="the code table on the screen (B), then a key",
+        keys=[*TABLE_START, "b", "k", *TABLE_QUIT],
+        anchors=[shell(AWK_TABLE)],
+        outputs=["AWK.OUT"],
+        packages=["gawk"],
+        runs=21,
+    ),
+    Case(
+        name="table_printer",
+        about="the code table to the printer (D), a file here",
+        keys=[*TABLE_START, "d", "k", "k", *TABLE_QUIT],
+        anchors=[shell(AWK_TABLE)],
+        outputs=["AWK.OUT", "PRINT.OUT"],
+        env={"QUARVELO_PRINTER": "PRINT.OUT"},
+        check=printed,
+        packages=["gawk"],
+        runs=21,
+    ),
+]

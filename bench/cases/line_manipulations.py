@@ -1,5 +1,6 @@
-"""Line manipulations (Menu II choice 2): trimming, copying a column range, cutting columns
-into DELETE.ASC, inserting a text, the complex edit and the table tools, each on a text of 20 and
+"""Line manipulations (Menu II choice 2): trimming, copying a column range, cutting columns or
+up to a mark into DELETE.ASC, inserting a text, the complex edit (also with TABs replaced, a
+minimum length, a length range and marker lines) and the table tools, each on a text of 20 and
 of 200 MiB beside the nearest standard tool.
 
 The anchors read LF lines, so a CR stays in their lines as a character: where they could make
@@ -111,6 +112,104 @@ def text_cases(mib):
     ]
 
 
+def complex_keys(tabs=("n",), lengths=("n", "n"), markers=("n",)):
+    """The complex edit's answers with nothing removed or cut at the ends: tabs are the answers
+    from REPLACE all <TAB> on, lengths those of the minimum length and the length range,
+    markers those from INSERT new LINE with MARKER on."""
+    return [
+        *START,
+        "5",
+        "n",  # REMOVE all SPACES at START of LINE
+        "0<CR>",  # Maximum of SPACES to REMOVE at START of LINE
+        "n",  # REMOVE all SPACES at END of LINE
+        *tabs,
+        "0<CR>", "0<CR>", "0<CR>", "0<CR>",  # CUT at START and END, ADD at START and END
+        *lengths,
+        "y",  # OUTPUT EMPTY LINES also
+        *markers,
+        *FILES,
+        "n",  # ADD TEXT to END of FILE
+        "n",  # ADD <EOF> SIGN
+        *QUIT,
+    ]
+
+
+# Awk on CR LF lines: the line without its CR is l.
+AWK_LINE = 'BEGIN { ORS = "\\r\\n" } { l = $0; sub(/\\r$/, "", l) } '
+
+
+def complex_cases(mib):
+    inputs = {"IN.TXT": text(mib=mib)}
+    return [
+        Case(
+            name=f"tabs_{mib}mib",
+            about="the complex edit: every TAB replaced by 4 blanks (sed s/TAB/4 blanks/g)",
+            inputs=inputs,
+            keys=complex_keys(tabs=["y", "4<CR>"]),
+            anchors=[Cmd(["sed", "s/\t/    /g", "IN.TXT"], stdout="SED.OUT")],
+            outputs=["OUT.TXT", "SED.OUT"],
+            same=[("OUT.TXT", "SED.OUT")],
+        ),
+        Case(
+            name=f"min_length_{mib}mib",
+            about="the complex edit: lines filled with blanks to 80 columns (awk printf %-80s)",
+            inputs=inputs,
+            keys=complex_keys(lengths=["y", "80<CR>", "n"]),
+            anchors=[shell(f"awk '{AWK_LINE}{{ printf \"%-80s\\r\\n\", l }}' IN.TXT >AWK.OUT")],
+            outputs=["OUT.TXT", "AWK.OUT"],
+            same=[("OUT.TXT", "AWK.OUT")],
+            packages=["gawk"],
+        ),
+        Case(
+            name=f"length_range_{mib}mib",
+            about="the complex edit: the lines of 40 to 70 characters, the others left empty"
+            " (awk length)",
+            inputs=inputs,
+            keys=complex_keys(lengths=["n", "y", "40<CR>", "70<CR>"]),
+            anchors=[
+                shell(
+                    f"awk '{AWK_LINE}{{ print (length(l) >= 40 && length(l) <= 70) ? l : \"\" }}'"
+                    " IN.TXT >AWK.OUT"
+                )
+            ],
+            outputs=["OUT.TXT", "AWK.OUT"],
+            same=[("OUT.TXT", "AWK.OUT")],
+            packages=["gawk"],
+        ),
+        Case(
+            name=f"marker_lines_{mib}mib",
+            about="the complex edit: a line holding # after every 10 lines (awk NR % 10)",
+            inputs=inputs,
+            keys=complex_keys(markers=["y", "10<CR>", "35<CR>", "a"]),
+            anchors=[
+                shell(f"awk '{AWK_LINE}{{ print l }} NR % 10 == 0 {{ print \"#\" }}' IN.TXT"
+                      " >AWK.OUT")
+            ],
+            outputs=["OUT.TXT", "AWK.OUT"],
+            same=[("OUT.TXT", "AWK.OUT")],
+            packages=["gawk"],
+        ),
+        Case(
+            name=f"cut_to_mark_{mib}mib",
+            about="cut from the start of each line to its first comma into DELETE.ASC (sed twice:"
+            " the rest and the parts cut)",
+            inputs=inputs,
+            keys=[*START, "3", "1", "44<CR>", *FILES, *QUIT],
+            anchors=[
+                Anchor(
+                    "sed s/^[^,]*,//, sed -n s/,.*/,/p",
+                    [
+                        Cmd(["sed", "s/^[^,]*,//", "IN.TXT"], stdout="SED.OUT"),
+                        Cmd(["sed", "-n", "s/,.*/,/p", "IN.TXT"], stdout="SEDD.OUT"),
+                    ],
+                )
+            ],
+            outputs=["OUT.TXT", "DELETE.ASC", "SED.OUT", "SEDD.OUT"],
+            check=written("OUT.TXT", "DELETE.ASC"),
+        ),
+    ]
+
+
 def table_case(mib):
     return Case(
         name=f"table_{mib}mib",
@@ -128,5 +227,7 @@ def table_case(mib):
 CASES = [
     *text_cases(20),
     *text_cases(200),
+    *complex_cases(20),
+    *complex_cases(200),
     *(table_case(mib) for mib in (20, 64, 200)),
 ]

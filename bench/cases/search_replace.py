@@ -142,21 +142,34 @@ TWELVE_WORDS = ["people", "water", "little", "after", "under", "never",
                 "house", "world", "great", "while", "father", "school"]
 
 
-def _direct_case(name, words, mib=64):
+def _direct_case(name, words, mib=64, answers=None, flags="g", about=None):
+    """answers: those of the option questions up to ALRIGHT to PROCEED (everywhere, exact case,
+    every hit by default); flags: the sed s command's flags that do the same."""
     pairs = [f"{w}<CR>{w.upper()}<CR>" for w in words]
     if len(words) < 12:
         pairs.append("<CR>")  # an empty search text ends the entry before the twelfth
-    sed = ["sed"] + [arg for w in words for arg in ("-e", f"s/{w}/{w.upper()}/g")] + ["IN.TXT"]
+    sed = ["sed"] + [arg for w in words for arg in ("-e", f"s/{w}/{w.upper()}/{flags}")]
     return Case(
         name=name,
-        about=f"direct replacement of {len(words)} string(s), exact case",
+        about=about or f"direct replacement of {len(words)} string(s), exact case",
         inputs={"IN.TXT": text(mib=mib)},
-        keys=DIRECT_START + pairs + DIRECT_END,
-        anchors=[Cmd(sed, stdout="SED.OUT")],
+        keys=DIRECT_START + pairs + (answers or DIRECT_END[:5]) + DIRECT_END[5:],
+        anchors=[Cmd([*sed, "IN.TXT"], stdout="SED.OUT")],
         outputs=["OUT.TXT", "SED.OUT"],
         same=[("OUT.TXT", "SED.OUT")],
         packages=["sed"],
     )
+
+
+def _direct_option_cases(mib):
+    """The direct replacement's options: without case distinction, and only the first hit of a
+    line."""
+    return [
+        _direct_case(f"direct_folded_{mib}mib", [ONE_WORD], mib, ["y", "n", "n", "n", "y"], "gI",
+                     "direct replacement of 1 string without case distinction; sed s///gI"),
+        _direct_case(f"direct_first_hit_{mib}mib", [ONE_WORD], mib, ["y", "y", "y", "n", "y"], "",
+                     "direct replacement of 1 string, the next line after the first hit; sed s///"),
+    ]
 
 
 def _flow_text_written(work):
@@ -255,4 +268,6 @@ CASES = [
     _direct_case("direct_one_200mib", [ONE_WORD], 200),
     _direct_case("direct_twelve_200mib", TWELVE_WORDS, 200),
     _flow_text_case("flow_text_20mib", 20),
+    *_direct_option_cases(20),
+    *_direct_option_cases(200),
 ]

@@ -2,7 +2,7 @@
 
 import re
 
-from harness import Case, text
+from harness import Case, shell, text
 
 # Words of letters A-Z and a-z, folded to upper case, sorted and counted: the same words as
 # ours with minimal length 1 and no special characters, digits or hyphen removal.
@@ -91,7 +91,68 @@ def frequency_case(mib, anchored=True, budget=None, about=""):
     )
 
 
+# The listing shown on the screen: the browser's header (any key), the last page, Space to
+# leave, the key after "Procedure cancelled".
+BROWSE = ["k", "<End>", "<Space>", "k"]
+LISTING = KEYS.index("y")  # SHOW LISTING
+ON_SCREEN = LISTING + 1  # SHOW SORTED WORDS on SCREEN
+WITH_FREQUENCY = ON_SCREEN + 2  # Also OUTPUT FREQUENCY of WORDS
+# Words folded to upper case, sorted, each once.
+UNIQUE_PIPELINE = "tr -cs 'A-Za-z' '\\n' <IN.TXT | tr a-z A-Z | LC_ALL=C sort -u >SORT.OUT"
+# The words counted by length (the statistics screen shows the counts of each length).
+LENGTH_PIPELINE = "tr -cs 'A-Za-z' '\\n' <IN.TXT | awk '{ n[length]++ } END { for (l in n) print l, n[l] }' >AWK.OUT"
+
+
+def words_written(work):
+    out = work / "OUT.TXT"
+    if not out.exists() or out.stat().st_size == 0:
+        return "OUT.TXT was not written"
+    return None
+
+
+def variant_cases(mib):
+    """The word list's other ways out, each on a text of mib MiB."""
+    inputs = {"IN.TXT": text(mib=mib)}
+    browse_keys = [*KEYS[:ON_SCREEN], "y", *BROWSE, *KEYS[ON_SCREEN + 1 :]]
+    plain_keys = [*KEYS[:WITH_FREQUENCY], "n", *KEYS[WITH_FREQUENCY + 1 :]]
+    statistics_keys = [*KEYS[:LISTING], "n", "n", "9x"]
+    return [
+        Case(
+            name=f"browse_{mib}mib",
+            about="as frequency, with the counted list shown on the screen first (End, Space)",
+            inputs=inputs,
+            keys=browse_keys,
+            anchors=[PIPELINE],
+            outputs=OUTPUTS,
+            check=counts_agree,
+            packages=["coreutils"],
+        ),
+        Case(
+            name=f"without_frequency_{mib}mib",
+            about="the sorted list of distinct words without their counts; tr|sort -u",
+            inputs=inputs,
+            keys=plain_keys,
+            anchors=[UNIQUE_PIPELINE],
+            outputs=[*OUTPUTS, "SORT.OUT"],
+            check=words_written,
+            packages=["coreutils"],
+        ),
+        Case(
+            name=f"statistics_{mib}mib",
+            about="the scan and its statistics screen only, no listing; tr|awk counts the "
+            "words by length",
+            inputs=inputs,
+            keys=statistics_keys,
+            anchors=[shell(LENGTH_PIPELINE)],
+            outputs=[*OUTPUTS, "AWK.OUT"],
+            packages=["gawk"],
+        ),
+    ]
+
+
 CASES = [
+    *variant_cases(20),
+    *variant_cases(200),
     frequency_case(20, about="20 MiB; vs tr|sort|uniq"),
     frequency_case(100, about="100 MiB, the base of the growth to 1 GiB; vs tr|sort|uniq"),
     frequency_case(200, about="200 MiB; vs tr|sort|uniq"),

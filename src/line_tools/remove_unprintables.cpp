@@ -399,21 +399,33 @@ WordClass ClassifyForWords(const RemoveUnprintablesOptions& o, std::uint8_t c) {
 }
 
 // Assembles the words of word mode. The separator is only ever blanks, so it is kept as a
-// count; a word is written as soon as it is long enough, so neither grows in memory.
+// count; a word is written as soon as it is long enough, so neither grows in memory. What is
+// written collects in a block of its own: most words are a few bytes, too short for a call of
+// the writer each.
 class WordWriter {
  public:
-  WordWriter(const RemoveUnprintablesOptions& options, ByteWriter& copy)
-      : options_(options), copy_(copy) {}
+  // Bytes that Add may read past the end of a view it is told it may read past.
+  static constexpr std::size_t kSlack = 16;
 
-  void Add(std::string_view bytes) {
+  WordWriter(const RemoveUnprintablesOptions& options, ByteWriter& copy)
+      : options_(options), copy_(copy), out_(std::make_unique<char[]>(kBlock + kSlack)) {}
+
+  // readPast: kSlack bytes after bytes may be read.
+  void Add(std::string_view bytes, bool readPast = false) {
     if (writing_) {
-      copy_.Write(bytes);
+      Emit(bytes, readPast);
+      return;
+    }
+    if (word_.empty() && static_cast<int>(bytes.size()) >= options_.minWordLength) {
+      WriteSeparator();
+      Emit(bytes, readPast);
+      writing_ = true;
       return;
     }
     word_.append(bytes);
     if (static_cast<int>(word_.size()) >= options_.minWordLength) {
       WriteSeparator();
-      copy_.Write(word_);
+      Emit(word_, false);
       word_.clear();
       writing_ = true;
     }
@@ -433,13 +445,44 @@ class WordWriter {
   }
 
   void Finish() {
-    if (writing_) copy_.Write("\r\n");
+    if (writing_) Emit("\r\n", false);
+    Drain();
   }
 
  private:
+  static constexpr std::size_t kBlock = 1 << 16;
+
+  void Emit(std::string_view bytes, bool readPast) {
+    if (kBlock - used_ < bytes.size()) {
+      Drain();
+      if (bytes.size() > kBlock) {
+        copy_.Write(bytes);
+        return;
+      }
+    }
+    char* const at = out_.get() + used_;
+    if (readPast) {
+      // Whole pieces of kSlack bytes: the block has kSlack bytes to spare after its end.
+      for (std::size_t i = 0; i < bytes.size(); i += kSlack) {
+        std::memcpy(at + i, bytes.data() + i, kSlack);
+      }
+    } else {
+      std::memcpy(at, bytes.data(), bytes.size());
+    }
+    used_ += bytes.size();
+  }
+
+  void Drain() {
+    copy_.Write(std::string_view(out_.get(), used_));
+    used_ = 0;
+  }
+
   void WriteSeparator() {
     if (options_.oneSpaceOnly || separator_ == 0) separator_ = 1;
-    for (std::int64_t i = 0; i < separator_; ++i) copy_.Put(' ');
+    for (std::int64_t i = 0; i < separator_; ++i) {
+      if (used_ == kBlock) Drain();
+      out_[used_++] = ' ';
+    }
   }
 
   const RemoveUnprintablesOptions& options_;
@@ -447,10 +490,13 @@ class WordWriter {
   std::string word_;
   bool writing_ = false;
   std::int64_t separator_ = 0;
+  std::unique_ptr<char[]> out_;
+  std::size_t used_ = 0;
 };
 
-std::int64_t RunWordMode(const RemoveUnprintablesOptions& options, ByteReader& source,
-                         ByteWriter& copy, const LineProgress& progress) {
+// The byte-at-a-time word mode: the model that the run-wise code below is tested against.
+std::int64_t RunWordModeByBytes(const RemoveUnprintablesOptions& options, ByteReader& source,
+                                ByteWriter& copy, const LineProgress& progress) {
   std::int64_t lines = 1;
   WordWriter words(options, copy);
   const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
@@ -484,12 +530,57 @@ std::int64_t RunWordMode(const RemoveUnprintablesOptions& options, ByteReader& s
   return lines;
 }
 
+// Word mode a run of kept bytes at a time: adding a run to the word writer is the same as
+// adding its bytes one by one, and a table lookup classifies a byte without the tests.
+std::int64_t RunWordModeByRuns(const RemoveUnprintablesOptions& options, ByteReader& source,
+                               ByteWriter& copy, const LineProgress& progress) {
+  std::array<WordClass, 256> classes{};
+  std::array<bool, 256> kept{};
+  for (int c = 0; c < 256; ++c) {
+    classes[c] = ClassifyForWords(options, static_cast<std::uint8_t>(c));
+    kept[c] = classes[c] == WordClass::kKeep;
+  }
+  std::int64_t lines = 1;
+  WordWriter words(options, copy);
+  const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
+  const auto buffer = std::make_unique<char[]>(chunk + WordWriter::kSlack);
+  while (const std::size_t n = source.Read(buffer.get(), chunk)) {
+    char* const bytes = buffer.get();
+    if (options.wordStarConversion) {
+      for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(bytes[i] & 0x7F);
+    }
+    const auto* const codes = reinterpret_cast<const std::uint8_t*>(bytes);
+    for (std::size_t i = 0; i < n;) {
+      const WordClass kind = classes[codes[i]];
+      if (kind == WordClass::kKeep) {
+        std::size_t end = i + 1;
+        while (end < n && kept[codes[end]]) ++end;
+        words.Add(std::string_view(bytes + i, end - i), true);
+        i = end;
+        continue;
+      }
+      if (kind == WordClass::kEofToCrLf) {
+        words.Add("\r\n");
+      } else {
+        words.End(kind == WordClass::kBlank ? 1 : 0);
+      }
+      ++i;
+    }
+    const auto lfs = static_cast<std::int64_t>(CountByte(bytes, n, '\n'));
+    lines += lfs;
+    if (progress && lfs != 0) progress(lines);
+  }
+  words.Finish();
+  return lines;
+}
+
 }  // namespace
 
 std::int64_t RunRemoveUnprintables(const RemoveUnprintablesOptions& options, ByteReader& source,
                                    ByteWriter& copy, const LineProgress& progress) {
   if (options.listingMode) return RunListingMode(options, source, copy, progress);
-  return RunWordMode(options, source, copy, progress);
+  if (options.plainWords) return RunWordModeByBytes(options, source, copy, progress);
+  return RunWordModeByRuns(options, source, copy, progress);
 }
 
 }  // namespace qv

@@ -28,6 +28,7 @@ struct RemoveUnprintablesOptions {
   bool wordStarConversion = false;  // bit 7 cleared before a byte is classified
   std::size_t chunkSize = 1 << 16;  // bytes read at a time
   bool wideVectors = true;          // false: the plain code even where the processor has AVX2
+  bool plainWords = false;          // true: word mode byte by byte (the model of the run-wise code)
 };
 
 // Writes the cleaned copy of source to copy (which stays open); returns the line count.

@@ -1,10 +1,45 @@
 #include "text_cleanup/check_brackets.h"
 
+#include <bit>
+#include <cstring>
+
 #include "text_cleanup/text_lines.h"
 
 namespace qv {
 
-BracketChecker::BracketChecker(const CheckBracketsOptions& options) : options_(options) {}
+BracketChecker::BracketChecker(const CheckBracketsOptions& options) : options_(options) {
+  for (const char c : {'(', ')', '[', ']', '{', '}'}) isSign_[static_cast<std::uint8_t>(c)] = true;
+  if (options_.extraPair) {
+    isSign_[static_cast<std::uint8_t>(options_.startSign)] = true;
+    isSign_[static_cast<std::uint8_t>(options_.closeSign)] = true;
+  }
+}
+
+// Most lines hold no sign at all: 16 bytes at a time are compared with the eight signs (the
+// extra pair stands in for a bracket when there is none).
+std::size_t BracketChecker::NextSign(std::string_view line, std::size_t from) const {
+  if (options_.plainScan) return from;
+  using Vector = std::uint8_t __attribute__((vector_size(16)));
+  constexpr std::size_t kLanes = sizeof(Vector);
+  const auto start = static_cast<std::uint8_t>(options_.extraPair ? options_.startSign : '(');
+  const auto close = static_cast<std::uint8_t>(options_.extraPair ? options_.closeSign : ')');
+  while (line.size() - from >= kLanes) {
+    Vector bytes;
+    std::memcpy(&bytes, line.data() + from, kLanes);
+    const Vector hits = reinterpret_cast<Vector>((bytes == '(') | (bytes == ')') | (bytes == '[') |
+                                                 (bytes == ']') | (bytes == '{') | (bytes == '}') |
+                                                 (bytes == start) | (bytes == close));
+    std::uint64_t halves[2];
+    std::memcpy(halves, &hits, sizeof halves);
+    if (halves[0] != 0) return from + static_cast<std::size_t>(std::countr_zero(halves[0])) / 8;
+    if (halves[1] != 0) {
+      return from + 8 + static_cast<std::size_t>(std::countr_zero(halves[1])) / 8;
+    }
+    from += kLanes;
+  }
+  while (from < line.size() && !isSign_[static_cast<std::uint8_t>(line[from])]) ++from;
+  return from;
+}
 
 bool BracketChecker::Close(char partner, char sign, std::size_t position) {
   if (open_.empty() || open_.back().sign != partner) {
@@ -18,7 +53,7 @@ bool BracketChecker::Close(char partner, char sign, std::size_t position) {
 
 bool BracketChecker::CheckLine(std::string_view line) {
   ++lines_;
-  for (std::size_t i = 0; i < line.size(); ++i) {
+  for (std::size_t i = NextSign(line, 0); i < line.size(); i = NextSign(line, i + 1)) {
     const char c = line[i];
     const std::size_t position = i + 1;
     switch (c) {

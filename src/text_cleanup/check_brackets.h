@@ -5,6 +5,7 @@
 // Esc trap and file errors raised there or by the reader pass through.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,6 +20,7 @@ struct CheckBracketsOptions {
   bool extraPair = false;
   char startSign = '<';  // the extra pair: codes 33-254, different from each other
   char closeSign = '>';
+  bool plainScan = false;  // true: every byte looked at (the model of the skipping scan)
 };
 
 // A sign and where it stands: line from 1, position in its line from 1.
@@ -54,6 +56,8 @@ class BracketChecker {
 
  private:
   bool Close(char partner, char sign, std::size_t position);
+  // The position of the first sign of the check at or after from, or the line's size.
+  std::size_t NextSign(std::string_view line, std::size_t from) const;
 
   CheckBracketsOptions options_;
   std::string history_;
@@ -61,6 +65,7 @@ class BracketChecker {
   std::int64_t lines_ = 0;
   std::vector<SignPlace> open_;
   SignPlace error_;
+  std::array<bool, 256> isSign_{};
 };
 
 // What the check of one line gave.

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
+
+#include "text_cleanup/text_lines.h"
 
 namespace qv {
 namespace {
@@ -14,6 +18,9 @@ constexpr std::array<bool, 256> MakeTextTable() {
 }
 
 constexpr std::array<bool, 256> kText = MakeTextTable();
+
+// Blocks of the streams' buffer size pass them by: read into the block, written from it.
+constexpr std::size_t kCopyBlock = kCleanupChunk;
 
 class RunCopier {
  public:
@@ -35,6 +42,7 @@ class RunCopier {
     run_.clear();
   }
   std::string& Run() { return run_; }
+  bool Stopped() const { return stopped_; }
 
  private:
   void Present() {
@@ -65,6 +73,26 @@ class RunCopier {
   bool stopped_ = false;
 };
 
+// After the user has stopped, every byte goes out as it is: the rest is copied in blocks, and
+// the line count is reported once a block that holds a CR.
+std::int64_t CopyRest(ByteReader& source, ByteWriter& sink, std::int64_t line,
+                      const LineProgress& progress) {
+  const auto block = std::make_unique_for_overwrite<char[]>(kCopyBlock);
+  while (const std::size_t n = source.Read(block.get(), kCopyBlock)) {
+    sink.Write(std::string_view(block.get(), n));
+    const char* const end = block.get() + n;
+    std::int64_t crs = 0;
+    for (const char* cr = block.get();
+         (cr = static_cast<const char*>(std::memchr(cr, '\r', end - cr))); ++cr) {
+      ++crs;
+    }
+    if (crs == 0) continue;
+    line += crs;
+    if (progress) progress(line);
+  }
+  return line;
+}
+
 }  // namespace
 
 bool IsPatchText(std::uint8_t byte) { return kText[byte]; }
@@ -90,6 +118,7 @@ std::int64_t RunEqualLengthReplace(ByteReader& source, ByteWriter& sink, PatchPr
     }
     copier.Flush();
     sink.Put(static_cast<char>(b));
+    if (copier.Stopped()) return CopyRest(source, sink, line, progress);
   }
   copier.FlushUnchanged();
   return line;

@@ -1,8 +1,9 @@
 // Equal-length text replacement: copies any file byte by byte (code 26 included) and hands every
 // run of at least 3 text characters, in pieces of up to 80, to a presenter that may replace a
 // piece; a replacement is cut or padded with blanks to the piece's length, so the copy has
-// exactly the source's size. Progress is reported per CR (the line count from 1); the Esc trap
-// and file errors raised there, by the presenter or by the streams pass through.
+// exactly the source's size. Progress is reported per CR (the line count from 1), after a stop
+// once for every block of the rest that holds a CR; the Esc trap and file errors raised there,
+// by the presenter or by the streams pass through.
 #pragma once
 
 #include <cstdint>

@@ -263,5 +263,40 @@ TEST(RemoveUnprintables, ListingModeVectorsAgreeWithTheModel) {
   }
 }
 
+// Word mode a run at a time against the byte-at-a-time model: random options over text, signs,
+// control codes, EOF signs and code-page letters, with the line counts.
+TEST(RemoveUnprintables, WordRunsAgreeWithTheByteModel) {
+  std::mt19937 random(1917);
+  const std::string pieces[] = {"word ",    "ab",      " ",        "  ",
+                                "\r\n",     "\x1a",    "(x-1)",    "!?#",
+                                "\x81\xe1", "\x8a",    "\xc1\xe2", std::string(1, '\0'),
+                                "\x7f\xff", "12345678"};
+  for (int round = 0; round < testing::Rounds(600); ++round) {
+    std::string input;
+    const std::size_t count = round % 50 == 0 ? 20000 : random() % 60;
+    for (std::size_t i = 0; i < count; ++i) {
+      input += random() % 4 == 0 ? std::string(1, static_cast<char>(random() % 256))
+                                 : pieces[random() % std::size(pieces)];
+    }
+    RemoveUnprintablesOptions options;
+    options.allowSpecial = random() % 2 == 0;
+    options.allowSigns = random() % 2 == 0;
+    options.minWordLength = 1 + static_cast<int>(random() % 9);
+    options.oneSpaceOnly = random() % 2 == 0;
+    options.retainCrLf = random() % 2 == 0;
+    options.removeEof = random() % 2 == 0;
+    options.eofToCrLf = random() % 2 == 0;
+    options.wordStarConversion = random() % 4 == 0;
+    const std::size_t size = kBufferSizes[round % kBufferSizes.size()];
+    SCOPED_TRACE("round " + std::to_string(round) + ", buffer " + std::to_string(size));
+    std::int64_t runLines = 0;
+    std::int64_t byteLines = 0;
+    const std::string runs = Clean(input, options, size, &runLines);
+    options.plainWords = true;
+    EXPECT_EQ(runs, Clean(input, options, size, &byteLines));
+    EXPECT_EQ(runLines, byteLines);
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,55 @@ TEST(CheckBrackets, LetsTheEscTrapThrough) {
   EXPECT_THROW(RunCheckBrackets(checker, *source,
                                 [](const BracketChecker&, const BracketLine&) { throw EscTrap{}; }),
                EscTrap);
+}
+
+// The scan that skips to the next sign against the one that looks at every byte: random lines
+// of text, brackets, the extra pair (also one that shares a sign with the brackets), signs at
+// every position of a 16-byte block and bytes above 127.
+TEST(CheckBrackets, SkippingScanAgreesWithTheByteScan) {
+  std::mt19937 random(1234);
+  const std::string signs = "()[]{}<>";
+  for (int round = 0; round < testing::Rounds(2000); ++round) {
+    CheckBracketsOptions options;
+    options.extraPair = random() % 2 == 0;
+    const std::string extras[] = {"<>", "\x80\xfe", "([", "!?"};
+    const std::string extra = extras[random() % std::size(extras)];
+    options.startSign = extra[0];
+    options.closeSign = extra[1];
+    BracketChecker skipping(options);
+    options.plainScan = true;
+    BracketChecker plain(options);
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (int l = 0; l < 20; ++l) {
+      std::string line(random() % 70, 'a');
+      for (char& c : line) {
+        const unsigned pick = random() % 16;
+        if (pick == 0) c = signs[random() % signs.size()];
+        if (pick == 1) c = extra[random() % 2];
+        if (pick == 2) c = static_cast<char>(random() % 256);
+      }
+      // Open signs only, now and then, so that the checks go on over many lines.
+      if (random() % 3 == 0) std::erase_if(line, [](char c) { return c == ')' || c == ']'; });
+      const bool passed = skipping.CheckLine(line);
+      ASSERT_EQ(passed, plain.CheckLine(line)) << line;
+      ASSERT_EQ(skipping.CutHistory(), plain.CutHistory());
+      EXPECT_EQ(skipping.History(), plain.History());
+      EXPECT_EQ(skipping.Found(), plain.Found());
+      EXPECT_EQ(skipping.Lines(), plain.Lines());
+      ASSERT_EQ(skipping.Open().size(), plain.Open().size());
+      for (std::size_t i = 0; i < plain.Open().size(); ++i) {
+        EXPECT_EQ(skipping.Open()[i].sign, plain.Open()[i].sign);
+        EXPECT_EQ(skipping.Open()[i].line, plain.Open()[i].line);
+        EXPECT_EQ(skipping.Open()[i].position, plain.Open()[i].position);
+      }
+      if (!passed) {
+        EXPECT_EQ(skipping.Error().sign, plain.Error().sign);
+        EXPECT_EQ(skipping.Error().line, plain.Error().line);
+        EXPECT_EQ(skipping.Error().position, plain.Error().position);
+        break;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,51 @@ TEST(EqualLengthReplace, CountsLinesAndLetsTheEscTrapThrough) {
                                        if (line == 3) throw EscTrap{};
                                      }),
                EscTrap);
+}
+
+// After a stop the rest is copied in blocks; answering keep from there on goes through the
+// byte-wise copy instead: the same copy, line count and last line reported, for random inputs
+// (long runs, CR LF, code 26, NUL, no line end at the end) and stops at random pieces.
+TEST(EqualLengthReplace, BlockCopyAfterStopAgreesWithKeepingEveryPiece) {
+  std::mt19937 random(4711);
+  const std::string pieces[] = {
+      "abc",      "word ",   "\r\n", "\r", "x", "\x1a", std::string(1, '\0'), std::string(170, 'q'),
+      "\x81\xe1", "\xff\x7b"};
+  struct Run {
+    std::string out;
+    std::int64_t lines = 0;
+    std::int64_t lastShown = 0;
+  };
+  const auto run = [](const std::string& input, const std::deque<PatchAnswer>& answers,
+                      std::size_t size) {
+    ScriptedPresenter presenter(answers);
+    Run result;
+    auto source = ReaderOver(input, size);
+    auto sink = WriterInto(&result.out, size);
+    result.lines = RunEqualLengthReplace(*source, *sink, presenter,
+                                         [&](std::int64_t line) { result.lastShown = line; });
+    sink->Close();
+    return result;
+  };
+  for (int round = 0; round < testing::Rounds(400); ++round) {
+    std::string input;
+    const std::size_t count = round % 40 == 0 ? 3000 : random() % 40;
+    for (std::size_t i = 0; i < count; ++i) input += pieces[random() % std::size(pieces)];
+    std::deque<PatchAnswer> stopping;
+    const std::size_t stopAt = random() % 6;
+    for (std::size_t i = 0; i < stopAt; ++i) {
+      stopping.push_back(random() % 2 == 0 ? Replace("zz") : PatchAnswer{});
+    }
+    std::deque<PatchAnswer> keeping = stopping;
+    stopping.push_back(Stop());
+    const std::size_t size = testing::kBufferSizes[round % testing::kBufferSizes.size()];
+    SCOPED_TRACE("round " + std::to_string(round) + ", buffer " + std::to_string(size));
+    const Run stopped = run(input, stopping, size);
+    const Run kept = run(input, keeping, size);
+    EXPECT_EQ(stopped.out, kept.out);
+    EXPECT_EQ(stopped.lines, kept.lines);
+    EXPECT_EQ(stopped.lastShown, kept.lastShown);
+  }
 }
 
 }  // namespace
