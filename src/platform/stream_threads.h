@@ -55,8 +55,8 @@ class BlockRing {
   std::mutex mutex_;
   std::condition_variable filledOne_;  // the taker waits here
   std::condition_variable takenOne_;   // the giver waits here
-  std::size_t filled_ = 0;  // blocks filled so far, block i at blocks_[i % size]
-  std::size_t taken_ = 0;   // blocks given back so far
+  std::size_t filled_ = 0;             // blocks filled so far, block i at blocks_[i % size]
+  std::size_t taken_ = 0;              // blocks given back so far
   bool takerWaits_ = false;
   bool giverWaits_ = false;
   bool closed_ = false;
