@@ -299,10 +299,11 @@ inline unsigned PieceThreads(unsigned asked) {
   return asked != 0 ? asked : std::min(UsableProcessors(), 8U);
 }
 
-// A source converted in pieces on threads: read in batches of batchSize bytes, each cut into
-// pieces that are converted at once, each into an output of its own, while the next batch is
-// read, and written in order while the next batch is converted. A piece is where the conversion
-// can start afresh (a record or line start), so that the pieces' outputs joined are the copy.
+// A source converted in pieces on threads: read in batches of batchSize bytes (no longer than the
+// source), each cut into pieces that are converted at once, each into an output of its own, while
+// the next batch is read, and written in order while the next batch is converted. A piece is
+// where the conversion can start afresh (a record or line start), so that the pieces' outputs
+// joined are the copy.
 class PiecePipeline {
  public:
   // Bytes readable behind every piece.
@@ -310,7 +311,7 @@ class PiecePipeline {
 
   PiecePipeline(ByteReader& source, ByteWriter& sink, std::size_t batchSize, unsigned threads)
       : source_(source),
-        batch_(std::max<std::size_t>(batchSize, 1)),
+        batch_(BufferFor(source, batchSize)),
         threads_(threads),
         mostCarried_(std::max(4 * batch_, kDefaultBufferSize)),
         writer_(sink) {

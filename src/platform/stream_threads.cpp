@@ -10,9 +10,6 @@ namespace {
 
 // The first block of a copy, grown from here as it fills: a short copy clears no megabytes.
 constexpr std::size_t kFirstBlock = 64 << 10;
-// The shortest read-ahead block, so that a source of unknown length (which tells 0) is not read
-// in tiny pieces.
-constexpr std::uint64_t kShortestAhead = 64 << 10;
 
 }  // namespace
 
@@ -61,10 +58,7 @@ void BlockRing::Stop() {
 
 ReadAhead::ReadAhead(ByteReader& source, std::size_t blockSize, std::size_t blocks)
     : source_(source),
-      blockSize_(static_cast<std::size_t>(std::min<std::uint64_t>(
-          std::max<std::size_t>(blockSize, 1),
-          std::max(source.Length() - std::min(source.Length(), source.Position()) + 1,
-                   kShortestAhead)))),
+      blockSize_(BufferFor(source, blockSize)),
       ring_(blocks),
       thread_([this] { Serve(); }) {}
 
