@@ -327,8 +327,10 @@ TEST(WriteBehind, WritesRandomMixesInOrder) {
       WriteBehind behind(*sink, block, blocks);
       std::string expected;
       std::string passed;
-      for (int call = 0; call < 300; ++call) {
-        const std::size_t n = random() % 3 == 0 ? random() % 100000 : random() % 300;
+      for (int call = 0; call < (block < 16 ? 100 : 300); ++call) {
+        // A thread is woken for every block: tiny blocks get short pieces.
+        const std::size_t longest = block < 16 ? 2000 : 100000;
+        const std::size_t n = random() % 3 == 0 ? random() % longest : random() % 300;
         const std::size_t at = random() % (text.size() - 64 - n);
         const std::string_view piece = std::string_view(text).substr(at, n);
         switch (random() % 5) {
