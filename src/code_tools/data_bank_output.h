@@ -137,43 +137,102 @@ class BlockOutput {
   std::jthread writing_;  // last member: stopped and joined first when destroyed
 };
 
-// The copy of one piece of a source converted in a thread of its own, gathered in memory with the
-// calls of BlockOutput. Kept from piece to piece, so that its memory is reused. A cache line of
-// its own, as the pieces of a batch stand side by side while their threads write them.
-class alignas(64) PieceOutput {
+// Chunks of memory shared by the pieces' outputs of a conversion in pieces. A chunk given back
+// is handed out again before a new one is made, and every chunk is cleared whole when made, so
+// that the memory they take is the most the outputs held at once, whatever the threads' timing.
+class PieceChunks {
  public:
-  char* Room(std::size_t count) {
-    if (used_ + count + BlockOutput::kSlack > capacity_) Grow(used_ + count + BlockOutput::kSlack);
-    return buffer_.get() + used_;
+  // The bytes of a chunk: half the writer's buffer, so that it hands a full chunk on without
+  // copying it, and room for the largest piece of a call behind that.
+  static constexpr std::size_t kSize =
+      (std::size_t{256} << 10) + BlockOutput::kMostRoom + BlockOutput::kSlack;
+
+  std::unique_ptr<char[]> Take() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!free_.empty()) {
+        std::unique_ptr<char[]> chunk = std::move(free_.back());
+        free_.pop_back();
+        return chunk;
+      }
+    }
+    return std::make_unique<char[]>(kSize);
   }
-  void EndAt(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
-  void Write(std::string_view bytes) {
-    if (bytes.empty()) return;  // an empty view may hold no pointer at all
-    char* out = Room(bytes.size());
-    std::memcpy(out, bytes.data(), bytes.size());
-    EndAt(out + bytes.size());
+  void GiveBack(std::unique_ptr<char[]> chunk) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(std::move(chunk));
   }
-  void Blanks(std::size_t count) {
-    char* out = Room(count);
-    std::memset(out, ' ', count);
-    EndAt(out + count);
-  }
-  void Flush() {}
-  void Clear() { used_ = 0; }
-  std::string_view Bytes() const { return std::string_view(buffer_.get(), used_); }
 
  private:
-  void Grow(std::size_t least) {
-    const std::size_t capacity = std::max(least, 2 * capacity_);
-    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
-    if (used_ > 0) std::memcpy(buffer.get(), buffer_.get(), used_);
-    buffer_ = std::move(buffer);
-    capacity_ = capacity;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<char[]>> free_;
+};
+
+// The copy of one piece of a source converted in a thread of its own, gathered in memory with the
+// calls of BlockOutput, in chunks taken from the conversion's PieceChunks. A cache line of its
+// own, as the pieces of a batch stand side by side while their threads write them.
+class alignas(64) PieceOutput {
+ public:
+  // Where the chunks come from; set before the first call.
+  void Use(PieceChunks& chunks) { chunks_ = &chunks; }
+
+  // Room for count bytes, count at most BlockOutput::kMostRoom.
+  char* Room(std::size_t count) {
+    if (used_ + count + BlockOutput::kSlack > PieceChunks::kSize) NextChunk();
+    return at_ + used_;
+  }
+  void EndAt(char* end) { used_ = static_cast<std::size_t>(end - at_); }
+  void Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const std::size_t take = std::min(bytes.size(), BlockOutput::kMostRoom);
+      char* out = Room(take);
+      std::memcpy(out, bytes.data(), take);
+      EndAt(out + take);
+      bytes.remove_prefix(take);
+    }
+  }
+  void Blanks(std::size_t count) {
+    while (count > 0) {
+      const std::size_t take = std::min(count, BlockOutput::kMostRoom);
+      char* out = Room(take);
+      std::memset(out, ' ', take);
+      EndAt(out + take);
+      count -= take;
+    }
+  }
+  void Flush() {}
+  // The chunks back to where they came from.
+  void Clear() {
+    for (Part& part : parts_) chunks_->GiveBack(std::move(part.bytes));
+    parts_.clear();
+    at_ = nullptr;
+    used_ = PieceChunks::kSize;
+  }
+  // What was written, in order.
+  void WriteTo(ByteWriter& sink) const {
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+      const std::size_t used = i + 1 == parts_.size() ? used_ : parts_[i].used;
+      sink.Write(std::string_view(parts_[i].bytes.get(), used));
+    }
   }
 
-  std::unique_ptr<char[]> buffer_;
-  std::size_t capacity_ = 0;
-  std::size_t used_ = 0;
+ private:
+  struct Part {
+    std::unique_ptr<char[]> bytes;
+    std::size_t used = 0;  // of a chunk before the last, which is at_ and used_
+  };
+
+  void NextChunk() {
+    if (!parts_.empty()) parts_.back().used = used_;
+    parts_.push_back({chunks_->Take(), 0});
+    at_ = parts_.back().bytes.get();
+    used_ = 0;
+  }
+
+  PieceChunks* chunks_ = nullptr;
+  std::vector<Part> parts_;
+  char* at_ = nullptr;
+  std::size_t used_ = PieceChunks::kSize;  // a full chunk before the first
 };
 
 // Batches of pieces written in order by a thread of its own while the next batch is converted.
@@ -215,7 +274,7 @@ class PieceWriter {
       if (!busy_) return;
       lock.unlock();
       try {
-        for (const PieceOutput& piece : batch_) sink_.Write(piece.Bytes());
+        for (const PieceOutput& piece : batch_) piece.WriteTo(sink_);
       } catch (...) {
         failure_ = std::current_exception();
       }
@@ -240,10 +299,11 @@ inline unsigned PieceThreads(unsigned asked) {
   return asked != 0 ? asked : std::min(UsableProcessors(), 8U);
 }
 
-// A source converted in pieces on threads: read in batches of batchSize bytes, each cut into
-// pieces that are converted at once, each into an output of its own, while the next batch is
-// read, and written in order while the next batch is converted. A piece is where the conversion
-// can start afresh (a record or line start), so that the pieces' outputs joined are the copy.
+// A source converted in pieces on threads: read in batches of batchSize bytes (no longer than the
+// source), each cut into pieces that are converted at once, each into an output of its own, while
+// the next batch is read, and written in order while the next batch is converted. A piece is
+// where the conversion can start afresh (a record or line start), so that the pieces' outputs
+// joined are the copy.
 class PiecePipeline {
  public:
   // Bytes readable behind every piece.
@@ -251,10 +311,14 @@ class PiecePipeline {
 
   PiecePipeline(ByteReader& source, ByteWriter& sink, std::size_t batchSize, unsigned threads)
       : source_(source),
-        batch_(std::max<std::size_t>(batchSize, 1)),
+        batch_(BufferFor(source, batchSize)),
         threads_(threads),
         mostCarried_(std::max(4 * batch_, kDefaultBufferSize)),
-        writer_(sink) {}
+        writer_(sink) {
+    // Room for a batch and the bytes carried over from the one before, made once here: a batch
+    // grown by a reading thread would copy itself while the pieces' outputs fill.
+    for (Batch& batch : batches_) batch.bytes.reserve(2 * batch_ + kSlack);
+  }
 
   // cut(text, pieces) gives the pieces of a batch's text, each as from and to, and returns where
   // the last one ends. convert(i, piece, output) converts the i-th piece, or returns false for one
@@ -281,6 +345,7 @@ class PiecePipeline {
       const std::size_t count = pieces_.size();
       const std::size_t first = batch.ended ? 0 : 1;  // the reading, taken first
       outputs_.resize(count);
+      for (PieceOutput& output : outputs_) output.Use(chunks_);
       converted_.assign(count, 0);
       failures_.assign(first + count, nullptr);
       // A failure counts only where the conversion in order would meet it: not in the pieces
@@ -352,6 +417,7 @@ class PiecePipeline {
   std::size_t mostCarried_;  // bytes without a piece kept before the rest is left
   std::array<Batch, 2> batches_;
   std::vector<std::pair<std::size_t, std::size_t>> pieces_;
+  PieceChunks chunks_;
   std::vector<PieceOutput> outputs_;
   std::vector<char> converted_;
   std::vector<std::exception_ptr> failures_;  // by task: the reading, then the pieces

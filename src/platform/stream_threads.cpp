@@ -6,166 +6,198 @@
 
 namespace qv {
 
-bool BlockQueue::Push(std::string block) {
+namespace {
+
+// The first block of a copy, grown from here as it fills: a short copy clears no megabytes.
+constexpr std::size_t kFirstBlock = 64 << 10;
+
+}  // namespace
+
+std::string* BlockRing::Fill() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return stopped_ || blocks_.size() < depth_; });
-  if (stopped_) return false;
-  blocks_.push_back(std::move(block));
-  // Only the first block wakes a waiting taker.
-  if (blocks_.size() == 1) changed_.notify_all();
-  return true;
+  giverWaits_ = true;
+  takenOne_.wait(lock, [this] { return stopped_ || filled_ - taken_ < blocks_.size(); });
+  giverWaits_ = false;
+  if (stopped_) return nullptr;
+  return &blocks_[filled_ % blocks_.size()];
 }
 
-bool BlockQueue::Pop(std::string& block) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return stopped_ || closed_ || !blocks_.empty(); });
-  if (stopped_ || blocks_.empty()) return false;
-  block = std::move(blocks_.front());
-  blocks_.pop_front();
-  // Only room for one more wakes a waiting giver.
-  if (blocks_.size() + 1 == depth_) changed_.notify_all();
-  return true;
+void BlockRing::Filled() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++filled_;
+  if (takerWaits_) filledOne_.notify_one();
 }
 
-void BlockQueue::Close() {
+std::string* BlockRing::Take() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  takerWaits_ = true;
+  filledOne_.wait(lock, [this] { return stopped_ || closed_ || taken_ < filled_; });
+  takerWaits_ = false;
+  if (stopped_ || taken_ == filled_) return nullptr;
+  return &blocks_[taken_ % blocks_.size()];
+}
+
+void BlockRing::Taken() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++taken_;
+  if (giverWaits_) takenOne_.notify_one();
+}
+
+void BlockRing::Close() {
   std::lock_guard<std::mutex> lock(mutex_);
   closed_ = true;
-  changed_.notify_all();
+  filledOne_.notify_all();
 }
 
-void BlockQueue::Stop() {
+void BlockRing::Stop() {
   std::lock_guard<std::mutex> lock(mutex_);
   stopped_ = true;
-  changed_.notify_all();
+  filledOne_.notify_all();
+  takenOne_.notify_all();
 }
 
-std::string BlockQueue::Spare() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (spare_.empty()) return {};
-  std::string block = std::move(spare_.back());
-  spare_.pop_back();
-  return block;
-}
-
-void BlockQueue::GiveBack(std::string block) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (spare_.size() <= depth_) spare_.push_back(std::move(block));
-}
-
-ReadAhead::ReadAhead(ByteReader& source, std::size_t blockSize, std::size_t depth)
+ReadAhead::ReadAhead(ByteReader& source, std::size_t blockSize, std::size_t blocks)
     : source_(source),
-      blockSize_(std::max<std::size_t>(blockSize, 1)),
-      queue_(depth),
+      blockSize_(BufferFor(source, blockSize)),
+      ring_(blocks),
       thread_([this] { Serve(); }) {}
 
 ReadAhead::~ReadAhead() {
-  queue_.Stop();
+  ring_.Stop();
   thread_.join();
 }
 
 void ReadAhead::Serve() {
   try {
     for (;;) {
-      // A spare block keeps its size, so that it is not cleared again before each read.
-      std::string block = queue_.Spare();
-      block.resize(blockSize_);
-      const std::size_t n = source_.Read(block.data(), blockSize_);
+      std::string* block = ring_.Fill();
+      if (block == nullptr) return;
+      // A block keeps its size from its last use, so that it is not cleared again before each
+      // read.
+      block->resize(blockSize_);
+      const std::size_t n = source_.Read(block->data(), blockSize_);
       if (n == 0) break;
-      block.resize(n);
-      if (!queue_.Push(std::move(block))) return;
+      block->resize(n);
+      ring_.Filled();
     }
   } catch (...) {
     failure_ = std::current_exception();  // published to the reader by Close
   }
-  queue_.Close();
+  ring_.Close();
 }
 
 std::size_t ReadAhead::Read(char* dst, std::size_t n) {
   std::size_t done = 0;
   while (done < n) {
-    if (taken_ == block_.size()) {
+    if (block_ == nullptr || taken_ == block_->size()) {
       if (ended_) break;
-      queue_.GiveBack(std::move(block_));
-      block_ = std::string();
+      if (block_ != nullptr) ring_.Taken();
+      block_ = ring_.Take();
       taken_ = 0;
-      if (!queue_.Pop(block_)) {
+      if (block_ == nullptr) {
         ended_ = true;
         if (failure_) std::rethrow_exception(failure_);
         break;
       }
     }
-    const std::size_t k = std::min(n - done, block_.size() - taken_);
-    std::memcpy(dst + done, block_.data() + taken_, k);
+    const std::size_t k = std::min(n - done, block_->size() - taken_);
+    std::memcpy(dst + done, block_->data() + taken_, k);
     taken_ += k;
     done += k;
   }
   return done;
 }
 
-WriteBehind::WriteBehind(ByteWriter& sink, std::size_t blockSize, std::size_t depth)
+WriteBehind::WriteBehind(ByteWriter& sink, std::size_t blockSize, std::size_t blocks)
     : sink_(sink),
       blockSize_(std::max<std::size_t>(blockSize, 1)),
-      queue_(depth),
+      ring_(blocks),
       thread_([this] { Serve(); }) {
-  block_.resize(blockSize_);
+  block_ = ring_.Fill();
+  block_->resize(std::min(blockSize_, kFirstBlock));
+  Use(block_);
 }
 
 WriteBehind::~WriteBehind() {
   if (!thread_.joinable()) return;
-  queue_.Stop();
+  ring_.Stop();
   thread_.join();
+}
+
+void WriteBehind::Use(std::string* block) {
+  block_ = block;
+  data_ = block->data();
+  size_ = block->size();
+}
+
+void WriteBehind::MakeRoom(std::size_t n) {
+  if (!handed_ && used_ + n <= blockSize_) {
+    block_->resize(std::min(blockSize_, std::max(2 * size_, used_ + n)));
+    return Use(block_);
+  }
+  if (used_ > 0) Hand();
+  if (size_ < n) {
+    block_->resize(n);
+    Use(block_);
+  }
 }
 
 void WriteBehind::Hand() {
   RaiseFailure();
-  block_.resize(used_);
-  queue_.Push(std::move(block_));
-  // A spare block was cut to what it held: only that tail is cleared again.
-  block_ = queue_.Spare();
-  block_.resize(blockSize_);
+  Publish();
+  Acquire();
+}
+
+void WriteBehind::Publish() {
+  block_->resize(used_);
   used_ = 0;
+  handed_ = true;
+  ring_.Filled();
+}
+
+void WriteBehind::Acquire() {
+  std::string* block = ring_.Fill();
+  // A block written before was cut to what it held: only that tail is cleared again.
+  block->resize(blockSize_);
+  Use(block);
 }
 
 void WriteBehind::AppendOverflowing(std::string_view bytes) {
-  if (used_ > 0) Hand();
-  if (bytes.size() <= blockSize_) {
-    std::memcpy(block_.data(), bytes.data(), bytes.size());
-    used_ = bytes.size();
-    return;
+  // A piece longer than a block (a line of megabytes) goes over in blocks of the ring.
+  while (size_ - used_ < bytes.size()) {
+    const std::size_t k = size_ - used_;
+    if (k > 0) std::memcpy(data_ + used_, bytes.data(), k);
+    used_ = size_;
+    bytes.remove_prefix(k);
+    MakeRoom(std::min(bytes.size(), blockSize_));
   }
-  // A piece longer than a block (a line of megabytes) goes over as a block of its own.
-  RaiseFailure();
-  queue_.Push(std::string(bytes));
+  std::memcpy(data_ + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
 }
 
 void WriteBehind::Pass(std::string& block) {
   if (used_ > 0) Hand();
   RaiseFailure();
-  std::string full = std::move(block);
-  block = queue_.Spare();
-  queue_.Push(std::move(full));
-}
-
-void WriteBehind::ReserveOverflowing(std::size_t n) {
-  if (used_ > 0) Hand();
-  if (block_.size() < n) block_.resize(n);
+  std::swap(*block_, block);
+  used_ = block_->size();
+  Publish();
+  Acquire();
 }
 
 void WriteBehind::Serve() {
-  std::string block;
   bool failed = false;
   // After a failure the blocks are still taken, so that the caller never waits for room.
-  while (queue_.Pop(block)) {
+  while (const std::string* block = ring_.Take()) {
     if (!failed) {
       try {
-        sink_.Write(block);
+        sink_.Write(*block);
       } catch (...) {
         const std::lock_guard<std::mutex> lock(failureMutex_);
         failure_ = std::current_exception();
         failed = true;
       }
     }
-    queue_.GiveBack(std::move(block));
+    ring_.Taken();
   }
 }
 
@@ -179,8 +211,8 @@ void WriteBehind::RaiseFailure() {
 }
 
 void WriteBehind::Finish() {
-  if (used_ > 0) Hand();
-  queue_.Close();
+  if (used_ > 0) Publish();
+  ring_.Close();
   thread_.join();
   RaiseFailure();
   sink_.Flush();

@@ -8,7 +8,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -24,37 +23,51 @@ namespace qv {
 
 // Large enough that handing a block over (a thread woken) is rare beside the work on it.
 inline constexpr std::size_t kBlockSize = 1 << 20;
+// Blocks of a ring: one being filled, one being used, two on the way between them.
+inline constexpr std::size_t kRingBlocks = 4;
 
-// Blocks handed from one thread to another, at most depth of them on the way.
-class BlockQueue {
+// A fixed ring of blocks handed from one thread to another in order: the giver fills them one
+// after the other, the taker uses them in the same order and gives each back to be filled again.
+// A block is made when the ring first comes to it and reused from then on, so that the blocks
+// alive are the same few whatever the threads' timing, and a short stream makes only those it
+// fills.
+class BlockRing {
  public:
-  explicit BlockQueue(std::size_t depth) : depth_(depth < 1 ? 1 : depth) {}
+  explicit BlockRing(std::size_t count) : blocks_(count < 2 ? 2 : count) {}
 
-  // Waits for room; false when the queue was stopped.
-  bool Push(std::string block);
-  // Waits for a block; false when the queue is closed and empty, or stopped.
-  bool Pop(std::string& block);
-  // No more blocks will come.
+  // The next block to fill (its bytes as the last use left them), once it is given back;
+  // nullptr when the ring was stopped.
+  std::string* Fill();
+  // The block from Fill() holds what it should: the taker may have it.
+  void Filled();
+  // The next filled block; nullptr when the ring is closed and every block filled is taken, or
+  // stopped.
+  std::string* Take();
+  // The block from Take() is used: the giver may fill it again.
+  void Taken();
+  // No more blocks will be filled.
   void Close();
   // Ends the waiting on both sides.
   void Stop();
-  // A used block to fill again, when there is one.
-  std::string Spare();
-  void GiveBack(std::string block);
 
  private:
-  std::size_t depth_;
+  std::vector<std::string> blocks_;
   std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::string> blocks_;
-  std::vector<std::string> spare_;
+  std::condition_variable filledOne_;  // the taker waits here
+  std::condition_variable takenOne_;   // the giver waits here
+  std::size_t filled_ = 0;             // blocks filled so far, block i at blocks_[i % size]
+  std::size_t taken_ = 0;              // blocks given back so far
+  bool takerWaits_ = false;
+  bool giverWaits_ = false;
   bool closed_ = false;
   bool stopped_ = false;
 };
 
 class ReadAhead {
  public:
-  explicit ReadAhead(ByteReader& source, std::size_t blockSize = kBlockSize, std::size_t depth = 4);
+  // The blocks are no longer than the source (a short file makes short blocks).
+  explicit ReadAhead(ByteReader& source, std::size_t blockSize = kBlockSize,
+                     std::size_t blocks = kRingBlocks);
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -67,25 +80,26 @@ class ReadAhead {
 
   ByteReader& source_;
   std::size_t blockSize_;
-  BlockQueue queue_;
-  std::string block_;  // the block being taken apart
+  BlockRing ring_;
+  const std::string* block_ = nullptr;  // the block being taken apart, taken from the ring
   std::size_t taken_ = 0;
   bool ended_ = false;
-  std::exception_ptr failure_;  // set by the thread before it closes the queue
+  std::exception_ptr failure_;  // set by the thread before it closes the ring
   std::thread thread_;
 };
 
 class WriteBehind {
  public:
-  explicit WriteBehind(ByteWriter& sink, std::size_t blockSize = kBlockSize, std::size_t depth = 4);
+  explicit WriteBehind(ByteWriter& sink, std::size_t blockSize = kBlockSize,
+                       std::size_t blocks = kRingBlocks);
   ~WriteBehind();
   WriteBehind(const WriteBehind&) = delete;
   WriteBehind& operator=(const WriteBehind&) = delete;
 
   void Append(std::string_view bytes) {
     if (bytes.empty()) return;  // an empty view may hold no pointer at all
-    if (block_.size() - used_ < bytes.size()) return AppendOverflowing(bytes);
-    std::memcpy(block_.data() + used_, bytes.data(), bytes.size());
+    if (size_ - used_ < bytes.size()) return AppendOverflowing(bytes);
+    std::memcpy(data_ + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
   }
   // The bytes followed by CR LF.
@@ -105,39 +119,49 @@ class WriteBehind {
     Commit(at);
   }
   void Put(char c) {
-    if (used_ == block_.size()) Hand();
-    block_[used_++] = c;
+    if (used_ == size_) MakeRoom(1);
+    data_[used_++] = c;
   }
   // Room for n bytes at the returned position, for a caller that writes into the block itself;
   // Commit(end) then says how far it wrote. No other call may come between the two.
   char* Reserve(std::size_t n) {
-    if (block_.size() - used_ < n) ReserveOverflowing(n);
-    return block_.data() + used_;
+    if (size_ - used_ < n) MakeRoom(n);
+    return data_ + used_;
   }
-  void Commit(const char* end) { used_ = static_cast<std::size_t>(end - block_.data()); }
+  void Commit(const char* end) { used_ = static_cast<std::size_t>(end - data_); }
   // Hands a whole block of bytes over as it is, after those appended before, without a copy;
-  // block comes back as one written before (its bytes arbitrary), or empty.
+  // block comes back as one written before (its bytes arbitrary).
   void Pass(std::string& block);
   // Hands over the rest and waits until everything is written (the sink is flushed); a write
   // failure is raised here.
   void Finish();
 
  private:
-  // Hands the used part of the block over and takes a fresh one.
+  // Room for n more bytes in the block: the first block grows up to the usual size (a short
+  // copy stays small), a later one is handed over for the next of the ring, which is made
+  // larger than usual for a piece longer than a block.
+  void MakeRoom(std::size_t n);
+  // Hands the used part of the block over and takes the next one of the ring.
   void Hand();
+  // The used part of the block to the writer.
+  void Publish();
+  // Takes the next block of the ring, at the usual size.
+  void Acquire();
+  // Sets the block the calls write into.
+  void Use(std::string* block);
   // Append for bytes that do not fit into the rest of the block.
   void AppendOverflowing(std::string_view bytes);
-  // Reserve for more bytes than the rest of the block holds: a fresh block, one larger than
-  // usual for a piece longer than a block.
-  void ReserveOverflowing(std::size_t n);
   void Serve();
   void RaiseFailure();
 
   ByteWriter& sink_;
   std::size_t blockSize_;
-  BlockQueue queue_;
-  std::string block_;  // blockSize_ bytes (more after a large Reserve), used_ of them filled
+  BlockRing ring_;
+  std::string* block_ = nullptr;  // the block being filled, data_ and size_ of it
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
   std::size_t used_ = 0;
+  bool handed_ = false;  // a block was handed over: the first one has grown
   std::mutex failureMutex_;
   std::exception_ptr failure_;
   std::thread thread_;

@@ -110,6 +110,13 @@ bool ByteReader::AtTextEnd() {
   return next < 0 || next == 26;
 }
 
+std::size_t BufferFor(const ByteReader& source, std::size_t wanted) {
+  constexpr std::uint64_t kShortest = 64 << 10;
+  const std::uint64_t rest = source.Length() - std::min(source.Length(), source.Position());
+  return static_cast<std::size_t>(
+      std::min<std::uint64_t>(std::max<std::size_t>(wanted, 1), std::max(rest + 1, kShortest)));
+}
+
 std::size_t ByteReader::Read(char* dst, std::size_t n) {
   std::size_t done = 0;
   while (done < n) {

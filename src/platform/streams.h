@@ -99,6 +99,10 @@ class ByteReader : public Closable {
   bool closed_ = false;
 };
 
+// A buffer of wanted bytes for reading the rest of source, no longer than that rest (a short file
+// takes a short buffer); 64 KiB at least, as a source of unknown length tells 0.
+std::size_t BufferFor(const ByteReader& source, std::size_t wanted);
+
 class ByteWriter : public Closable {
  public:
   explicit ByteWriter(std::unique_ptr<OutputChannel> channel,

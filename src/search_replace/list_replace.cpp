@@ -160,6 +160,9 @@ std::int64_t RunIndexedInBatches(const ListReplaceOptions& options, const ListCh
     if (!blocks.Next(batch.text)) break;
     batch.length = batch.text.size();
     batch.text.append(LineScanner::kSlack, ' ');
+    // Room for a copy a little longer than the text, made here rather than grown by a worker,
+    // so that the copies' memory is the same from run to run, whichever thread takes which batch.
+    batch.copy.reserve(batch.length + batch.length / 8);
     pool.Submit(std::move(batch));
     if (pool.InFlight() >= 2 * threads) writeOldest();
   }

@@ -73,15 +73,20 @@ class TextBlocks {
   }
 
  private:
-  static void Append(TextBlock& block, std::string_view bytes) {
+  void Append(TextBlock& block, std::string_view bytes) const {
     Reserve(block, bytes.size());
     std::memcpy(block.bytes.data() + block.length, bytes.data(), bytes.size());
     block.length += bytes.size();
   }
 
-  static void Reserve(TextBlock& block, std::size_t n) {
+  // A fresh block takes room for a line carried over from the block before as well, so that
+  // it grows (doubling) only for a line longer than that: a block's memory does not depend on
+  // how many blocks the text has.
+  void Reserve(TextBlock& block, std::size_t n) const {
     const std::size_t needed = block.length + n + TextBlock::kSlack;
-    if (block.bytes.size() < needed) block.bytes.resize(std::max(needed, 2 * block.bytes.size()));
+    if (block.bytes.size() >= needed) return;
+    const std::size_t fresh = blockSize_ + blockSize_ / 8 + TextBlock::kSlack;
+    block.bytes.resize(std::max({needed, fresh, 2 * block.bytes.size()}));
   }
 
   // Up to blockSize_ more bytes onto the block, the text ended at a code 26 or the end.

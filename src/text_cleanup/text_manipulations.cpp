@@ -408,10 +408,15 @@ struct ChangedBlock {
   std::int64_t lines = 0;
 };
 
-void ChangeBlock(const Manipulator& manipulator, ChangedBlock& block) {
-  // Room for a copy a little longer than the text; one that grows further doubles its room.
+// Room for a copy a little longer than the text; one that grows further doubles its room. Made
+// by the reading thread before the block is handed to a worker, so that the copies' memory is
+// the same from run to run, whichever thread changes which block.
+void MakeCopyRoom(ChangedBlock& block) {
   const std::size_t usual = block.text.length + block.text.length / 8 + 4096;
   if (block.copy.size() < usual) block.copy.resize(usual);
+}
+
+void ChangeBlock(const Manipulator& manipulator, ChangedBlock& block) {
   std::size_t used = 0;
   block.lines = block.text.VisitLines([&](std::string_view line) {
     const std::size_t room = manipulator.Room(line.size()) + 2;
@@ -476,6 +481,7 @@ std::int64_t RunTextManipulations(const TextManipulationsOptions& options, ByteR
       spare.pop_back();
     }
     if (!blocks.Next(block.text)) break;
+    MakeCopyRoom(block);
     pool.Submit(std::move(block));
     if (pool.InFlight() >= workers + kWaitingBlocks) writeOldest();
   }

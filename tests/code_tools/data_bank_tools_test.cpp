@@ -172,6 +172,35 @@ TEST(SdfToDelimited, PiecesInThreadsAgreeWithLinesReadOneByOne) {
   }
 }
 
+// Pieces of a quarter megabyte whose copies fill many chunks of memory each, over several
+// batches, with a code 26 late in the source or none: the copy as read line by line.
+TEST(SdfToDelimited, LongPiecesAgreeWithLinesReadOneByOne) {
+  std::mt19937 random(12);
+  FixedFieldOptions o;
+  for (int k = 0; k < 6; ++k) o.fields.push_back({1 + 10 * k, 10});
+  o.newFieldDelimiter = ";";
+  o.newRecordDelimiter = "\r\n";
+  std::string input;
+  while (input.size() < (std::size_t{5} << 20)) {
+    std::string line(random() % 90, ' ');
+    for (char& c : line) c = "ab ,\""[random() % 5];
+    input += line + (random() % 2 ? "\r\n" : "\n");
+  }
+  for (const bool ended : {false, true}) {
+    SCOPED_TRACE(ended ? "with a code 26" : "without one");
+    std::string text = input;
+    if (ended) text[text.size() - 300000] = '\x1a';
+    const std::string expected = SdfByLines(o, text);
+    std::string out;
+    auto source = ReaderOver(text);
+    auto sink = WriterInto(&out);
+    ConvertSdfToDelimited(o, *source, *sink, nullptr, kDefaultBufferSize, 3);
+    sink->Close();
+    ASSERT_EQ(out.size(), expected.size());
+    EXPECT_TRUE(out == expected);
+  }
+}
+
 TEST(RearrangeSdf, TakesSignsAndFitsThemToTheLength) {
   struct Case {
     const char* name;

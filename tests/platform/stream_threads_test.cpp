@@ -4,7 +4,11 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/errors.h"
 
@@ -31,6 +35,26 @@ class FullAfter : public OutputChannel {
   std::size_t limit_;
 };
 
+// Hands out the bytes of a text, then fails once limit bytes were read.
+class FailsAfter : public InputChannel {
+ public:
+  FailsAfter(std::string text, std::size_t limit) : text_(std::move(text)), limit_(limit) {}
+  std::size_t Read(char* buffer, std::size_t n) override {
+    if (at_ >= limit_) RaiseError(kErrDeviceIo);
+    const std::size_t k = std::min({n, limit_ - at_, text_.size() - at_});
+    std::memcpy(buffer, text_.data() + at_, k);
+    at_ += k;
+    return k;
+  }
+  std::uint64_t Length() const override { return text_.size(); }
+  void Seek(std::uint64_t) override {}
+
+ private:
+  std::string text_;
+  std::size_t limit_;
+  std::size_t at_ = 0;
+};
+
 class FailingInput : public InputChannel {
  public:
   std::size_t Read(char* buffer, std::size_t n) override {
@@ -44,6 +68,71 @@ class FailingInput : public InputChannel {
  private:
   int reads_ = 0;
 };
+
+// Blocks filled on one thread come out in order on the other, many more of them than the ring
+// holds, and the ring uses the same few blocks over and over.
+TEST(BlockRing, HandsBlocksOverInOrderAndReusesThem) {
+  for (const std::size_t count : {1, 2, 3, 4}) {
+    SCOPED_TRACE("blocks " + std::to_string(count));
+    BlockRing ring(count);
+    constexpr int kBlocks = 2000;
+    std::thread giver([&] {
+      for (int i = 0; i < kBlocks; ++i) {
+        std::string* block = ring.Fill();
+        ASSERT_NE(block, nullptr);
+        *block = std::to_string(i);
+        ring.Filled();
+      }
+      ring.Close();
+    });
+    std::set<const std::string*> seen;
+    int next = 0;
+    while (const std::string* block = ring.Take()) {
+      EXPECT_EQ(*block, std::to_string(next));
+      seen.insert(block);
+      ++next;
+      ring.Taken();
+    }
+    giver.join();
+    EXPECT_EQ(next, kBlocks);
+    EXPECT_EQ(seen.size(), std::max<std::size_t>(count, 2));
+  }
+}
+
+// A closed ring still hands over what was filled before; a stopped one ends a giver waiting for
+// room and a taker waiting for a block.
+TEST(BlockRing, CloseKeepsWhatWasFilledAndStopEndsTheWaiting) {
+  BlockRing closed(3);
+  for (const char* text : {"a", "b"}) {
+    *closed.Fill() = text;
+    closed.Filled();
+  }
+  closed.Close();
+  std::string got;
+  while (const std::string* block = closed.Take()) {
+    got += *block;
+    closed.Taken();
+  }
+  EXPECT_EQ(got, "ab");
+
+  BlockRing full(2);
+  for (int i = 0; i < 2; ++i) {
+    full.Fill();
+    full.Filled();
+  }
+  std::string* waited = &got;
+  std::thread giver([&] { waited = full.Fill(); });
+  full.Stop();
+  giver.join();
+  EXPECT_EQ(waited, nullptr);
+
+  BlockRing empty(2);
+  const std::string* taken = &got;
+  std::thread taker([&] { taken = empty.Take(); });
+  empty.Stop();
+  taker.join();
+  EXPECT_EQ(taken, nullptr);
+}
 
 TEST(ReadAhead, HandsOverEveryByteInOrder) {
   for (const std::size_t block : {1, 3, 4096, 1 << 20}) {
@@ -72,6 +161,48 @@ TEST(ReadAhead, RaisesAReadFailureInTheReader) {
     FAIL() << "no failure";
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.code(), kErrDeviceIo);
+  }
+}
+
+// Sources of no byte, one byte, and many more blocks than the ring holds, through rings of
+// every size.
+TEST(ReadAhead, HandsOverShortAndLongSourcesWhole) {
+  for (const std::size_t length : {0, 1, 2, 100, 5000}) {
+    for (const std::size_t blocks : {1, 2, 4}) {
+      for (const std::size_t block : {1, 7, 1 << 20}) {
+        SCOPED_TRACE("length " + std::to_string(length) + ", blocks " + std::to_string(blocks) +
+                     ", block " + std::to_string(block));
+        const std::string input = Numbered(length);
+        auto source = ReaderOver(input, 3);
+        ReadAhead ahead(*source, block, blocks);
+        std::string all;
+        char got[13];
+        while (const std::size_t n = ahead.Read(got, sizeof got)) all.append(got, n);
+        EXPECT_EQ(all, input);
+        EXPECT_EQ(ahead.Read(got, sizeof got), 0u);
+      }
+    }
+  }
+}
+
+// A read failure comes after every byte read before it, in order.
+TEST(ReadAhead, HandsOverTheBytesBeforeAReadFailure) {
+  for (const std::size_t limit : {0, 1, 50, 333}) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    const std::string input = Numbered(1000);
+    ByteReader source(std::make_unique<FailsAfter>(input, limit), 1);
+    ReadAhead ahead(source, 16, 3);
+    std::string all;
+    char got[5];
+    try {
+      while (const std::size_t n = ahead.Read(got, sizeof got)) all.append(got, n);
+      FAIL() << "no failure";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.code(), kErrDeviceIo);
+    }
+    // Only the block being read when the failure came is missing.
+    EXPECT_EQ(all, input.substr(0, all.size()));
+    EXPECT_GE(all.size() + 16, limit);
   }
 }
 
@@ -181,6 +312,93 @@ TEST(WriteBehind, WritesEverythingBeforeAnEsc) {
   sink->Close();
   EXPECT_EQ(out.size(), 400000u);
   EXPECT_EQ(out.substr(0, 8), "abcdabcd");
+}
+
+// Random mixes of every kind of call, pieces shorter and longer than a block, through rings of
+// every size: the copy is the pieces in order.
+TEST(WriteBehind, WritesRandomMixesInOrder) {
+  std::mt19937 random(19);
+  const std::string text = Numbered(300000) + std::string(64, '!');
+  for (const std::size_t blocks : {1, 2, 3, 4}) {
+    for (const std::size_t block : {1, 2, 7, 4096, 1 << 20}) {
+      SCOPED_TRACE("blocks " + std::to_string(blocks) + ", block " + std::to_string(block));
+      std::string out;
+      auto sink = WriterInto(&out, 5);
+      WriteBehind behind(*sink, block, blocks);
+      std::string expected;
+      std::string passed;
+      for (int call = 0; call < (block < 16 ? 100 : 300); ++call) {
+        // A thread is woken for every block: tiny blocks get short pieces.
+        const std::size_t longest = block < 16 ? 2000 : 100000;
+        const std::size_t n = random() % 3 == 0 ? random() % longest : random() % 300;
+        const std::size_t at = random() % (text.size() - 64 - n);
+        const std::string_view piece = std::string_view(text).substr(at, n);
+        switch (random() % 5) {
+          case 0:
+            behind.Append(piece);
+            expected += piece;
+            break;
+          case 1:
+            behind.Put(piece.empty() ? '#' : piece[0]);
+            expected += piece.empty() ? '#' : piece[0];
+            break;
+          case 2: {
+            char* room = behind.Reserve(n);
+            if (n > 0) std::memcpy(room, piece.data(), n);
+            behind.Commit(room + n);
+            expected += piece;
+            break;
+          }
+          case 3:
+            passed.assign(piece);
+            behind.Pass(passed);
+            expected += piece;
+            break;
+          default:
+            behind.AppendSlackLine(piece);
+            expected += std::string(piece) + "\r\n";
+        }
+      }
+      behind.Finish();
+      EXPECT_EQ(out, expected);
+    }
+  }
+}
+
+// No byte, one byte, and a copy of many more blocks than the ring holds.
+TEST(WriteBehind, WritesShortAndLongCopiesWhole) {
+  for (const std::size_t length : {0, 1, 2, 70000, 300000}) {
+    for (const std::size_t blocks : {2, 4}) {
+      SCOPED_TRACE("length " + std::to_string(length) + ", blocks " + std::to_string(blocks));
+      const std::string text = Numbered(length);
+      std::string out;
+      auto sink = WriterInto(&out, 3);
+      WriteBehind behind(*sink, 4096, blocks);
+      for (std::size_t i = 0; i < text.size(); i += 1000) {
+        behind.Append(std::string_view(text).substr(i, 1000));
+      }
+      behind.Finish();
+      EXPECT_EQ(out, text);
+    }
+  }
+}
+
+// An Esc that ends the writing after the ring went round several times leaves everything
+// written before it in the copy.
+TEST(WriteBehind, WritesEveryBlockBeforeAnEscAfterManyBlocks) {
+  std::string out;
+  auto sink = WriterInto(&out, 3);
+  const std::string text = Numbered(kRingBlocks * kBlockSize * 2 + 12345);
+  EXPECT_THROW(WriteBehindWith(*sink,
+                               [&](WriteBehind& behind) {
+                                 for (std::size_t i = 0; i < text.size(); i += 999) {
+                                   behind.Append(std::string_view(text).substr(i, 999));
+                                 }
+                                 throw EscTrap{};
+                               }),
+               EscTrap);
+  sink->Close();
+  EXPECT_EQ(out, text);
 }
 
 TEST(WriteBehind, RaisesAWriteFailureInTheWriter) {

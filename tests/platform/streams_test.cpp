@@ -61,6 +61,29 @@ TEST(ByteReader, ByteAccessSeesEveryByteAndSeeks) {
   }
 }
 
+// A buffer no longer than the rest of the source, but never tiny for one that tells 0 bytes.
+TEST(BufferFor, TakesNoMoreThanTheRestOfTheSource) {
+  struct Case {
+    std::size_t length;
+    std::size_t read;  // bytes read before
+    std::size_t wanted;
+    std::size_t expected;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 1 << 20, 64 << 10},           {1, 0, 1 << 20, 64 << 10},
+      {100000, 0, 1 << 20, 100001},        {100000, 30000, 1 << 20, 70001},
+      {5 << 20, 0, 1 << 20, 1 << 20},      {100000, 0, 7, 7},
+      {100000, 100000, 1 << 20, 64 << 10}, {10, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + " bytes, " + std::to_string(c.read) + " read");
+    auto source = ReaderOver(std::string(c.length, 'x'));
+    std::string skipped(c.read, '\0');
+    ASSERT_EQ(source->Read(skipped.data(), c.read), c.read);
+    EXPECT_EQ(BufferFor(*source, c.wanted), c.expected);
+  }
+}
+
 TEST(ByteWriter, BuffersAndWritesLinesWithCrLf) {
   for (const std::size_t size : {1, 2, 7, 4096}) {
     std::string out;
