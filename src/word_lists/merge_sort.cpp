@@ -14,6 +14,7 @@
 #include "word_lists/line_order.h"
 #include "word_lists/memory_sort.h"
 #include "word_lists/ranked_sort.h"
+#include "word_lists/streamed_ranked_sort.h"
 #include "word_lists/tape_merge.h"
 #include "word_lists/tape_reader.h"
 #include "word_lists/text_lines.h"
@@ -326,8 +327,10 @@ void SortOnDisk(const MergeSortOptions& options, std::string_view fileName, cons
     if (SortDistinctLines(fileName, order, options.memoryBudget, bufferSize)) return;
     ReturnFreedMemory();
   }
-  if (order.mode() == 0 && ranksFit) {
-    if (SortByRanks(fileName, order, options.memoryBudget, bufferSize)) return;
+  if (order.mode() == 0) {
+    if (ranksFit && SortByRanks(fileName, order, options.memoryBudget, bufferSize)) return;
+    ReturnFreedMemory();
+    if (SortByStreamedRanks(fileName, order, options.memoryBudget, bufferSize)) return;
     ReturnFreedMemory();
   }
   Tapes tapes(bufferSize);
