@@ -4,7 +4,6 @@
 #include <array>
 #include <limits>
 #include <memory>
-#include <queue>
 #include <string>
 #include <utility>
 #include <vector>
@@ -200,18 +199,20 @@ class StreamedRanker {
   bool AddRun(MemorySort& sort) {
     RankRun run;
     run.keyOffset = keyBytes_;
-    {
-      LineBlock keys(*keys_);
-      const auto& upper = UpperTable();
-      std::string folded;
-      sort.VisitKeys([&](std::string_view key) {
-        folded.assign(key);
-        for (char& c : folded) c = static_cast<char>(upper[static_cast<std::uint8_t>(c)]);
-        keys.Add(folded);
-        run.keyBytes += key.size() + 2;
-      });
-      keys.Flush();
-    }
+    const auto& upper = UpperTable();
+    sort.VisitKeys([&](std::string_view key) {
+      if (keyBlock_.size() + key.size() + 2 > kKeyBlock) FlushKeys();
+      const std::size_t at = keyBlock_.size();
+      keyBlock_.resize(at + key.size() + 2);
+      char* to = keyBlock_.data() + at;
+      for (std::size_t i = 0; i < key.size(); ++i) {
+        to[i] = static_cast<char>(upper[static_cast<std::uint8_t>(key[i])]);
+      }
+      to[key.size()] = '\r';
+      to[key.size() + 1] = '\n';
+      run.keyBytes += key.size() + 2;
+    });
+    FlushKeys();
     keyBytes_ += run.keyBytes;
     std::vector<std::uint32_t> lengths;
     const std::vector<std::uint64_t> lines = sort.TakeRankedLines(lengths);
@@ -225,8 +226,16 @@ class StreamedRanker {
     return runs_.size() <= kMaxRuns && lines_ <= kNumberMask;
   }
 
+  // The folded keys are gathered in blocks of about this size before they are written.
+  static constexpr std::size_t kKeyBlock = std::size_t{1} << 16;
+  void FlushKeys() {
+    keys_->Write(std::string_view(keyBlock_.data(), keyBlock_.size()));
+    keyBlock_.clear();
+  }
+
   const LineOrder& order_;
   std::uint64_t indexLimit_;
+  std::vector<char> keyBlock_;
   std::unique_ptr<ByteWriter> keys_;
   std::unique_ptr<ByteWriter> localRanks_;
   std::uint64_t keyBytes_ = 0;
@@ -234,33 +243,91 @@ class StreamedRanker {
   std::uint64_t lines_ = 0;
 };
 
+// The head of a run of keys during their merge: its first eight bytes as a number, which
+// decide most comparisons, and the key.
+struct KeyHead {
+  std::uint64_t prefix = 0;
+  std::string_view key;
+  std::size_t run = 0;
+};
+
+bool Before(const KeyHead& a, const KeyHead& b) {
+  if (a.prefix != b.prefix) return a.prefix < b.prefix;
+  return a.key < b.key;
+}
+
+// A heap of the heads, the smallest on top, that replaces its top in one pass down.
+class KeyHeap {
+ public:
+  bool Empty() const { return heads_.empty(); }
+  const KeyHead& Top() const { return heads_[0]; }
+  void Push(const KeyHead& head) {
+    heads_.push_back(head);
+    for (std::size_t i = heads_.size() - 1; i > 0 && Before(heads_[i], heads_[(i - 1) / 2]);) {
+      std::swap(heads_[i], heads_[(i - 1) / 2]);
+      i = (i - 1) / 2;
+    }
+  }
+  void ReplaceTop(const KeyHead& head) {
+    heads_[0] = head;
+    SiftDown();
+  }
+  void PopTop() {
+    heads_[0] = heads_.back();
+    heads_.pop_back();
+    if (!heads_.empty()) SiftDown();
+  }
+
+ private:
+  void SiftDown() {
+    const std::size_t n = heads_.size();
+    for (std::size_t i = 0;;) {
+      std::size_t least = i;
+      for (const std::size_t child : {2 * i + 1, 2 * i + 2}) {
+        if (child < n && Before(heads_[child], heads_[least])) least = child;
+      }
+      if (least == i) return;
+      std::swap(heads_[i], heads_[least]);
+      i = least;
+    }
+  }
+
+  std::vector<KeyHead> heads_;
+};
+
 // Merges the runs of keys: stream r of the stream tape gets the rank in the whole file of each
 // key of run r. Folded keys compare as their bytes.
 std::vector<BlockList> MergeKeyRuns(const std::vector<RankRun>& runs, std::size_t readerBytes,
                                     std::size_t blockBytes) {
-  using Head = std::pair<std::string_view, std::size_t>;
-  const auto later = [](const Head& a, const Head& b) { return a.first > b.first; };
-  std::priority_queue<Head, std::vector<Head>, decltype(later)> heads(later);
+  const LineOrder bytes(1);
+  KeyHeap heads;
   std::vector<std::unique_ptr<TapeReader>> readers;
   for (std::size_t r = 0; r < runs.size(); ++r) {
     readers.push_back(std::make_unique<TapeReader>(TapeName(kKeyTape), readerBytes,
                                                    runs[r].keyOffset, runs[r].keyBytes));
     std::string_view key;
-    if (readers[r]->Next(key)) heads.push({key, r});
+    if (readers[r]->Next(key)) heads.Push({bytes.Prefix(key), key, r});
   }
   StreamWriter<std::uint32_t> ranks(kStreamTape, runs.size(), blockBytes);
   std::uint32_t rank = 0;
   bool first = true;
+  std::uint64_t lastPrefix = 0;
   std::string last;
-  while (!heads.empty()) {
-    const auto [key, r] = heads.top();
-    heads.pop();
-    if (!first && key != last) ++rank;
-    if (first || key != last) last.assign(key);
-    first = false;
-    ranks.Add(r, rank);
+  while (!heads.Empty()) {
+    const KeyHead head = heads.Top();
+    if (first || head.prefix != lastPrefix || head.key != last) {
+      if (!first) ++rank;
+      first = false;
+      lastPrefix = head.prefix;
+      last.assign(head.key);
+    }
+    ranks.Add(head.run, rank);
     std::string_view next;
-    if (readers[r]->Next(next)) heads.push({next, r});
+    if (readers[head.run]->Next(next)) {
+      heads.ReplaceTop({bytes.Prefix(next), next, head.run});
+    } else {
+      heads.PopTop();
+    }
   }
   return ranks.Finish();
 }
@@ -407,6 +474,7 @@ std::vector<Gathered> GatherChunks(std::string_view fileName, std::size_t chunkS
   auto out = OpenRewrite(TapeName(kGatheredTape), bufferSize);
   std::uint64_t written = 0;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> lines;
+  std::vector<std::uint32_t> order;
   auto in = OpenInput(fileName, bufferSize);
   ForEachChunk(*in, chunkSize, [&](std::string_view chunk) {
     lines.clear();
@@ -415,12 +483,23 @@ std::vector<Gathered> GatherChunks(std::string_view fileName, std::size_t chunkS
       return true;
     });
     Gathered part{written, 0};
+    order.resize(lines.size());
     {
+      StreamReader<std::uint32_t> stream(kStreamTape, orders[gathered.size()], blockRecords);
+      for (std::uint32_t& local : order) stream.Next(local);
+    }
+    {
+      // The lines are taken all over the chunk: the ones a few steps ahead are fetched early.
+      constexpr std::size_t kAhead = 8;
       LineBlock block(*out);
-      StreamReader<std::uint32_t> order(kStreamTape, orders[gathered.size()], blockRecords);
-      for (std::uint32_t local; order.Next(local);) {
-        block.Add(chunk.substr(lines[local].first, lines[local].second));
-        part.bytes += lines[local].second + 2;
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i + 2 * kAhead < order.size()) __builtin_prefetch(&lines[order[i + 2 * kAhead]]);
+        if (i + kAhead < order.size()) {
+          __builtin_prefetch(chunk.data() + lines[order[i + kAhead]].first);
+        }
+        const auto [offset, length] = lines[order[i]];
+        block.Add(chunk.substr(offset, length));
+        part.bytes += length + 2;
       }
       block.Flush();
     }
