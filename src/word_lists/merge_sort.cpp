@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/free_memory.h"
+#include "word_lists/line_block.h"
+#include "word_lists/line_heap.h"
 #include "word_lists/line_order.h"
 #include "word_lists/memory_sort.h"
 #include "word_lists/ranked_sort.h"
@@ -178,6 +181,87 @@ void DistributeSortedChunks(ByteReader& in, const LineOrder& order, std::uint64_
   });
 }
 
+// A sorted run of lines on the first tape.
+struct SortedRun {
+  std::uint64_t offset = 0;
+  std::uint64_t bytes = 0;
+};
+
+// The runs of one merge into the file: each holds a file open.
+constexpr std::size_t kMaxMergedRuns = 256;
+
+// Sorts the lines of chunk in memory within indexLimit, each half on its own where they do not
+// fit, and writes each sorted part as a run to out.
+void SortChunkToRuns(std::string_view chunk, const LineOrder& order, std::uint64_t indexLimit,
+                     ByteWriter& out, std::vector<SortedRun>& runs) {
+  MemorySort sort;
+  if (!sort.Sort(chunk, order, indexLimit, LineGrouping::kNever)) {
+    const std::size_t half = LastLineEnd(chunk.substr(0, chunk.size() / 2 + 1));
+    if (half > 0 && half < chunk.size()) {
+      SortChunkToRuns(chunk.substr(0, half), order, indexLimit, out, runs);
+      SortChunkToRuns(chunk.substr(half), order, indexLimit, out, runs);
+      return;
+    }
+    // A single line: nothing to sort.
+    sort.Sort(chunk, order, std::numeric_limits<std::uint64_t>::max());
+  }
+  sort.Write(out);
+  SortedRun run{runs.empty() ? 0 : runs.back().offset + runs.back().bytes, 0};
+  ForEachLine(chunk, [&](std::size_t, std::size_t length) {
+    run.bytes += length + 2;
+    return true;
+  });
+  runs.push_back(run);
+}
+
+// For mode 1, where equal lines are the same bytes and any merge gives the same file: runs as
+// large as the budget allows, each sorted in memory, merged at once into the file. False, the
+// file untouched, when the runs are more than one merge reads.
+bool SortChunksAndMerge(std::string_view fileName, const LineOrder& order, std::uint64_t budget,
+                        std::size_t bufferSize) {
+  const ChunkShares shares = SharesOf(budget, bufferSize);
+  if (FileLength(fileName) / shares.chunkSize >= kMaxMergedRuns) return false;
+  std::vector<SortedRun> runs;
+  {
+    auto in = OpenInput(fileName, bufferSize);
+    auto tape = OpenRewrite(TapeName(0), bufferSize);
+    ForEachChunk(*in, shares.chunkSize, [&](std::string_view chunk) {
+      SortChunkToRuns(chunk, order, shares.indexLimit, *tape, runs);
+      return runs.size() <= kMaxMergedRuns;
+    });
+    tape->Close();
+  }
+  if (runs.size() > kMaxMergedRuns) return false;
+  ReturnFreedMemory();
+  const auto readerBytes = static_cast<std::size_t>(std::clamp<std::uint64_t>(
+      budget / 2 / std::max<std::size_t>(runs.size(), 1), 4096, std::uint64_t{1} << 20));
+  std::vector<std::unique_ptr<TapeReader>> readers;
+  LineHeap heads;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    readers.push_back(
+        std::make_unique<TapeReader>(TapeName(0), readerBytes, runs[r].offset, runs[r].bytes));
+    std::string_view line;
+    if (readers[r]->Next(line)) heads.Push({order.Prefix(line), line, r});
+  }
+  auto out = OpenRewrite(fileName, bufferSize);
+  {
+    LineBlock lines(*out);
+    while (!heads.Empty()) {
+      const LineHead head = heads.Top();
+      lines.Add(head.line);
+      std::string_view next;
+      if (readers[head.run]->Next(next)) {
+        heads.ReplaceTop({order.Prefix(next), next, head.run});
+      } else {
+        heads.PopTop();
+      }
+    }
+    lines.Flush();
+  }
+  out->Close();
+  return true;
+}
+
 // The distinct lines of a file in order, each with the number of its lines.
 class DistinctLines {
  public:
@@ -325,6 +409,8 @@ void SortOnDisk(const MergeSortOptions& options, std::string_view fileName, cons
   const std::size_t bufferSize = BufferSizeOf(options);
   if (order.mode() == 1) {
     if (SortDistinctLines(fileName, order, options.memoryBudget, bufferSize)) return;
+    ReturnFreedMemory();
+    if (SortChunksAndMerge(fileName, order, options.memoryBudget, bufferSize)) return;
     ReturnFreedMemory();
   }
   if (order.mode() == 0) {

@@ -12,6 +12,7 @@
 #include "platform/free_memory.h"
 #include "platform/text_case.h"
 #include "word_lists/line_block.h"
+#include "word_lists/line_heap.h"
 #include "word_lists/memory_sort.h"
 #include "word_lists/tape_merge.h"
 #include "word_lists/tape_reader.h"
@@ -243,64 +244,12 @@ class StreamedRanker {
   std::uint64_t lines_ = 0;
 };
 
-// The head of a run of keys during their merge: its first eight bytes as a number, which
-// decide most comparisons, and the key.
-struct KeyHead {
-  std::uint64_t prefix = 0;
-  std::string_view key;
-  std::size_t run = 0;
-};
-
-bool Before(const KeyHead& a, const KeyHead& b) {
-  if (a.prefix != b.prefix) return a.prefix < b.prefix;
-  return a.key < b.key;
-}
-
-// A heap of the heads, the smallest on top, that replaces its top in one pass down.
-class KeyHeap {
- public:
-  bool Empty() const { return heads_.empty(); }
-  const KeyHead& Top() const { return heads_[0]; }
-  void Push(const KeyHead& head) {
-    heads_.push_back(head);
-    for (std::size_t i = heads_.size() - 1; i > 0 && Before(heads_[i], heads_[(i - 1) / 2]);) {
-      std::swap(heads_[i], heads_[(i - 1) / 2]);
-      i = (i - 1) / 2;
-    }
-  }
-  void ReplaceTop(const KeyHead& head) {
-    heads_[0] = head;
-    SiftDown();
-  }
-  void PopTop() {
-    heads_[0] = heads_.back();
-    heads_.pop_back();
-    if (!heads_.empty()) SiftDown();
-  }
-
- private:
-  void SiftDown() {
-    const std::size_t n = heads_.size();
-    for (std::size_t i = 0;;) {
-      std::size_t least = i;
-      for (const std::size_t child : {2 * i + 1, 2 * i + 2}) {
-        if (child < n && Before(heads_[child], heads_[least])) least = child;
-      }
-      if (least == i) return;
-      std::swap(heads_[i], heads_[least]);
-      i = least;
-    }
-  }
-
-  std::vector<KeyHead> heads_;
-};
-
 // Merges the runs of keys: stream r of the stream tape gets the rank in the whole file of each
 // key of run r. Folded keys compare as their bytes.
 std::vector<BlockList> MergeKeyRuns(const std::vector<RankRun>& runs, std::size_t readerBytes,
                                     std::size_t blockBytes) {
   const LineOrder bytes(1);
-  KeyHeap heads;
+  LineHeap heads;
   std::vector<std::unique_ptr<TapeReader>> readers;
   for (std::size_t r = 0; r < runs.size(); ++r) {
     readers.push_back(std::make_unique<TapeReader>(TapeName(kKeyTape), readerBytes,
@@ -314,12 +263,12 @@ std::vector<BlockList> MergeKeyRuns(const std::vector<RankRun>& runs, std::size_
   std::uint64_t lastPrefix = 0;
   std::string last;
   while (!heads.Empty()) {
-    const KeyHead head = heads.Top();
-    if (first || head.prefix != lastPrefix || head.key != last) {
+    const LineHead head = heads.Top();
+    if (first || head.prefix != lastPrefix || head.line != last) {
       if (!first) ++rank;
       first = false;
       lastPrefix = head.prefix;
-      last.assign(head.key);
+      last.assign(head.line);
     }
     ranks.Add(head.run, rank);
     std::string_view next;
