@@ -221,12 +221,14 @@ bool SortChunksAndMerge(std::string_view fileName, const LineOrder& order, std::
                         std::size_t bufferSize) {
   const ChunkShares shares = SharesOf(budget, bufferSize);
   if (FileLength(fileName) / shares.chunkSize >= kMaxMergedRuns) return false;
+  // An index that holds the lines of the smallest chunk however short, 32 bytes a line.
+  const std::uint64_t indexLimit = std::max<std::uint64_t>(shares.indexLimit, 32 * 4096);
   std::vector<SortedRun> runs;
   {
     auto in = OpenInput(fileName, bufferSize);
     auto tape = OpenRewrite(TapeName(0), bufferSize);
     ForEachChunk(*in, shares.chunkSize, [&](std::string_view chunk) {
-      SortChunkToRuns(chunk, order, shares.indexLimit, *tape, runs);
+      SortChunkToRuns(chunk, order, indexLimit, *tape, runs);
       return runs.size() <= kMaxMergedRuns;
     });
     tape->Close();

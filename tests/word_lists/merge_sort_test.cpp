@@ -390,14 +390,16 @@ std::string TiesAmongWords(std::mt19937& random, int lines) {
 }
 
 TEST(MergeSortFile, SortsTiesStreamedThroughTheTapesLikeTheModel) {
-  // Budgets far below a byte a line: the ranks, the simulation and the order all stay on the
-  // tapes, the file read in many chunks (some a single long line), with files of every buffer.
+  // Budgets far below a byte a line: in mode 0 the ranks, the simulation and the order all stay
+  // on the tapes, in mode 1 the sorted chunks are merged at once; the file is read in many
+  // chunks (some a single long line), with files of every buffer.
   ScratchDir dir;
   std::mt19937 random(41);
   for (int trial = 0; trial < testing::Rounds(10); ++trial) {
     const int lines = 1000 + static_cast<int>(random() % 4000);
     const std::string text = TiesAmongWords(random, lines);
-    const std::string expected = LiteralTapeModel(0).Sort(text);
+    const int mode = trial % 3 == 2 ? 1 : 0;
+    const std::string expected = LiteralTapeModel(mode).Sort(text);
     const SortRun runs[] = {{"budget 1", 1, 0},
                             {"budget 300", 300, 0},
                             {"budget 900, buffer 7", 900, 7},
@@ -406,21 +408,28 @@ TEST(MergeSortFile, SortsTiesStreamedThroughTheTapesLikeTheModel) {
     for (const SortRun& run : runs) {
       // Byte by byte only once: it reads and writes a byte a call.
       if (run.bufferSize == 1 && trial > 0) continue;
-      SCOPED_TRACE("trial " + std::to_string(trial) + ", " + run.name);
-      EXPECT_EQ(SortWith(text, 0, run), expected);
+      SCOPED_TRACE("trial " + std::to_string(trial) + ", mode " + std::to_string(mode) + ", " +
+                   run.name);
+      EXPECT_EQ(SortWith(text, mode, run), expected);
     }
   }
 }
 
-TEST(MergeSortFile, SortsTiesOfMoreChunksThanTheMergeReadsThroughTheTapes) {
-  // More than a megabyte at the smallest budget: more chunks than the streamed ranks merge at
-  // once, so the lines themselves go through the tapes.
+TEST(MergeSortFile, SortsMoreChunksThanOneMergeReadsThroughTheTapes) {
+  // More than a megabyte at the smallest budget: more chunks than one merge of sorted chunks or
+  // of their ranks reads at once, so the lines themselves go through the tapes; fewer at a
+  // larger budget.
   ScratchDir dir;
   std::mt19937 random(43);
   std::string text;
   while (text.size() < (std::size_t{5} << 18)) text += TiesAmongWords(random, 1000);
-  const std::string expected = LiteralTapeModel(0).Sort(text);
-  EXPECT_EQ(SortWith(text, 0, {"tapes", 1, 0}), expected);
+  for (const int mode : {0, 1}) {
+    const std::string expected = LiteralTapeModel(mode).Sort(text);
+    for (const std::uint64_t budget : {std::uint64_t{1}, std::uint64_t{1} << 18}) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + ", budget " + std::to_string(budget));
+      EXPECT_EQ(SortWith(text, mode, {"tapes", budget, 0}), expected);
+    }
+  }
 }
 
 TEST(MergeSortFile, SimulatesTheTapesInThreadsLikeTheModel) {
