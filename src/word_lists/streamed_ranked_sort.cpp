@@ -52,22 +52,21 @@ class StreamWriter {
   StreamWriter(int tape, std::size_t streams, std::size_t blockBytes)
       : out_(OpenRewrite(TapeName(tape), 4096)),
         records_(std::max<std::size_t>(blockBytes / sizeof(T), 1)),
-        blocks_(streams),
+        blocks_(streams * records_),
+        used_(streams),
         lists_(streams) {}
 
   void Add(std::size_t stream, T value) {
-    std::vector<T>& block = blocks_[stream];
-    if (block.capacity() == 0) block.reserve(records_);
-    block.push_back(value);
-    if (block.size() == records_) Spill(stream);
+    blocks_[stream * records_ + used_[stream]] = value;
+    if (++used_[stream] == records_) Spill(stream);
   }
 
   // The lists of the streams; the file is complete.
   std::vector<BlockList> Finish() {
-    for (std::size_t s = 0; s < blocks_.size(); ++s) {
-      if (!blocks_[s].empty()) Spill(s);
-      std::vector<T>().swap(blocks_[s]);
+    for (std::size_t s = 0; s < used_.size(); ++s) {
+      if (used_[s] > 0) Spill(s);
     }
+    std::vector<T>().swap(blocks_);
     out_->Close();
     return std::move(lists_);
   }
@@ -76,18 +75,19 @@ class StreamWriter {
 
  private:
   void Spill(std::size_t stream) {
-    std::vector<T>& block = blocks_[stream];
     lists_[stream].offsets.push_back(written_);
-    lists_[stream].lastCount = block.size();
-    const std::size_t bytes = block.size() * sizeof(T);
-    out_->Write(std::string_view(reinterpret_cast<const char*>(block.data()), bytes));
+    lists_[stream].lastCount = used_[stream];
+    const std::size_t bytes = used_[stream] * sizeof(T);
+    out_->Write(
+        std::string_view(reinterpret_cast<const char*>(&blocks_[stream * records_]), bytes));
     written_ += bytes;
-    block.clear();
+    used_[stream] = 0;
   }
 
   std::unique_ptr<ByteWriter> out_;
   std::size_t records_;
-  std::vector<std::vector<T>> blocks_;
+  std::vector<T> blocks_;  // stream s gathers in [s * records_, (s + 1) * records_)
+  std::vector<std::size_t> used_;
   std::vector<BlockList> lists_;
   std::uint64_t written_ = 0;
 };
@@ -282,25 +282,27 @@ std::vector<BlockList> MergeKeyRuns(const std::vector<RankRun>& runs, std::size_
 }
 
 // The simulation's tapes being written: the runs of the elements dealt to its eight streams in
-// turn. The first element follows the empty line, which nothing is smaller than.
+// turn.
 class RunDealer {
  public:
   RunDealer(int tape, std::size_t blockBytes) : out_(tape, kTapes, blockBytes) {}
 
   void Add(std::uint64_t element) {
-    if (any_ && RankOf(element) < RankOf(last_)) tape_ = tape_ == kTapes - 1 ? 0 : tape_ + 1;
+    static_assert(kTapes == 8, "the next tape is found by a mask");
+    // Without a branch: early passes start a run every few elements, at random.
+    const bool startsRun = RankOf(element) < RankOf(last_);
+    tape_ = (tape_ + static_cast<std::size_t>(startsRun)) & 7;
     out_.Add(tape_, element);
     last_ = element;
-    any_ = true;
   }
   std::vector<BlockList> Finish() { return out_.Finish(); }
   std::size_t BlockRecords() const { return out_.BlockRecords(); }
 
  private:
   StreamWriter<std::uint64_t> out_;
+  // The empty line before the first: no rank is below it.
   std::uint64_t last_ = 0;
-  int tape_ = 0;
-  bool any_ = false;
+  std::size_t tape_ = 0;
 };
 
 // Every line's element, the rank of its key in the whole file and its number, dealt in file
