@@ -520,7 +520,7 @@ bool SortByStreamedRanks(std::string_view fileName, const LineOrder& order, std:
   const std::size_t readerBytes = share(budget / 4, 4096);
   const std::size_t blockBytes = share(budget / 8, 1024);
   const auto simulationBytes = static_cast<std::size_t>(
-      std::clamp<std::uint64_t>(budget / 32, 4096, std::uint64_t{1} << 20));
+      std::clamp<std::uint64_t>(budget / 32, 4096, std::uint64_t{1} << 16));
 
   std::vector<BlockList> streams;
   {
