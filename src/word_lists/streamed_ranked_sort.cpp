@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -154,6 +155,16 @@ class ValueReader {
   std::size_t end_ = 0;
 };
 
+// The upper-case form of eight bytes below 128 at once, where only a-z change: each loses bit
+// 5. A byte's high bit after the additions tells whether it is at least 'a', or above 'z'.
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+std::uint64_t UpperAscii(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  const std::uint64_t fromA = word + (0x80 - 'a') * kOnes;
+  const std::uint64_t pastZ = word + (0x80 - 'z' - 1) * kOnes;
+  return word ^ ((fromA & ~pastZ & kHighBits) >> 2);
+}
+
 // A run of the ranking: a chunk's lines, or part of them, sorted by their keys in memory.
 struct RankRun {
   std::uint64_t keyOffset = 0;  // of its keys on their tape
@@ -206,7 +217,15 @@ class StreamedRanker {
       const std::size_t at = keyBlock_.size();
       keyBlock_.resize(at + key.size() + 2);
       char* to = keyBlock_.data() + at;
-      for (std::size_t i = 0; i < key.size(); ++i) {
+      std::size_t i = 0;
+      for (; i + 8 <= key.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, key.data() + i, 8);
+        if ((word & kHighBits) != 0) break;
+        word = UpperAscii(word);
+        std::memcpy(to + i, &word, 8);
+      }
+      for (; i < key.size(); ++i) {
         to[i] = static_cast<char>(upper[static_cast<std::uint8_t>(key[i])]);
       }
       to[key.size()] = '\r';
@@ -292,9 +311,12 @@ class RunDealer {
     // Without a branch: early passes start a run every few elements, at random.
     const bool startsRun = RankOf(element) < RankOf(last_);
     tape_ = (tape_ + static_cast<std::size_t>(startsRun)) & 7;
+    runs_ += static_cast<std::size_t>(startsRun);
     out_.Add(tape_, element);
     last_ = element;
   }
+  // The runs dealt: at most one a stream makes the next pass the last.
+  std::size_t Runs() const { return runs_ + 1; }
   std::vector<BlockList> Finish() { return out_.Finish(); }
   std::size_t BlockRecords() const { return out_.BlockRecords(); }
 
@@ -303,6 +325,7 @@ class RunDealer {
   // The empty line before the first: no rank is below it.
   std::uint64_t last_ = 0;
   std::size_t tape_ = 0;
+  std::size_t runs_ = 0;
 };
 
 // Every line's element, the rank of its key in the whole file and its number, dealt in file
@@ -337,10 +360,11 @@ std::uint64_t SmallestKey(const std::array<std::uint64_t, kTapes>& keys) {
   return std::min(std::min(a, b), std::min(c, d));
 }
 
-// One pass of the merge over the streams of a tape: each cycle takes the next run of every
-// stream that still has elements. Returns the number of cycles, the runs written.
-std::size_t MergePass(int tape, const std::vector<BlockList>& streams, std::size_t blockRecords,
-                      RunDealer& out) {
+// One pass of the merge over the streams of a tape, written to out (Add(element)): each cycle
+// takes the next run of every stream that still has elements.
+template <class Out>
+void MergePass(int tape, const std::vector<BlockList>& streams, std::size_t blockRecords,
+               Out& out) {
   static_assert(kTapes == 8, "a key holds the tape's number in three bits");
   std::vector<std::unique_ptr<StreamReader<std::uint64_t>>> readers;
   std::array<std::uint64_t, kTapes> head{};
@@ -350,13 +374,11 @@ std::size_t MergePass(int tape, const std::vector<BlockList>& streams, std::size
         std::make_unique<StreamReader<std::uint64_t>>(tape, streams[k], blockRecords));
     has[k] = readers[k]->Next(head[k]);
   }
-  std::size_t cycles = 0;
   for (;;) {
     std::array<std::uint64_t, kTapes> keys{};
     for (std::size_t k = 0; k < kTapes; ++k) keys[k] = has[k] ? HeadKey(head[k], k) : kOutOfRun;
     std::uint64_t key = SmallestKey(keys);
-    if (key == kOutOfRun) return cycles;
-    ++cycles;
+    if (key == kOutOfRun) return;
     for (; key != kOutOfRun; key = SmallestKey(keys)) {
       const std::size_t k = key & 7;
       const std::uint64_t taken = head[k];
@@ -371,44 +393,61 @@ std::size_t MergePass(int tape, const std::vector<BlockList>& streams, std::size
   }
 }
 
-// Merge passes until one run is left; returns the tape whose first stream holds it.
-int SimulateOnTapes(std::vector<BlockList>& streams, std::size_t blockBytes) {
-  int tape = 0;
-  for (;;) {
-    const int next = 1 - tape;
-    RunDealer dealer(next, blockBytes);
-    const std::size_t cycles = MergePass(tape, streams, dealer.BlockRecords(), dealer);
-    streams = dealer.Finish();
-    tape = next;
-    if (cycles <= 1) return tape;
+// The sorted elements split by the chunk of their lines: stream c of the stream tape gets the
+// numbers within chunk c of its lines in sorted order, and the source tape the chunk of each
+// sorted line.
+class ChunkSplitter {
+ public:
+  ChunkSplitter(const std::vector<std::uint64_t>& chunkFirst, std::size_t blockBytes,
+                std::size_t bufferSize)
+      : chunkFirst_(chunkFirst),
+        orders_(kStreamTape, chunkFirst.size() - 1, blockBytes),
+        sources_(OpenRewrite(TapeName(kSourceTape), bufferSize)) {
+    piece_.reserve(4096);
   }
-}
 
-// From the sorted elements: stream c of the stream tape gets the numbers within chunk c of its
-// lines in sorted order, and the source tape the chunk of each sorted line.
-std::vector<BlockList> SplitByChunk(int tape, const BlockList& sorted, std::size_t sortedRecords,
-                                    const std::vector<std::uint64_t>& chunkFirst,
-                                    std::size_t blockBytes, std::size_t bufferSize) {
-  const std::size_t chunks = chunkFirst.size() - 1;
-  StreamWriter<std::uint32_t> orders(kStreamTape, chunks, blockBytes);
-  auto sources = OpenRewrite(TapeName(kSourceTape), bufferSize);
-  std::vector<std::uint16_t> piece;
-  piece.reserve(4096);
-  StreamReader<std::uint64_t> in(tape, sorted, sortedRecords);
-  for (std::uint64_t element; in.Next(element);) {
+  void Add(std::uint64_t element) {
     const std::uint64_t number = element & kNumberMask;
     const auto c = static_cast<std::size_t>(
-        std::upper_bound(chunkFirst.begin(), chunkFirst.end(), number) - chunkFirst.begin() - 1);
-    orders.Add(c, static_cast<std::uint32_t>(number - chunkFirst[c]));
-    piece.push_back(static_cast<std::uint16_t>(c));
-    if (piece.size() == piece.capacity()) {
-      WriteValues(*sources, piece);
-      piece.clear();
+        std::upper_bound(chunkFirst_.begin(), chunkFirst_.end(), number) - chunkFirst_.begin() - 1);
+    orders_.Add(c, static_cast<std::uint32_t>(number - chunkFirst_[c]));
+    piece_.push_back(static_cast<std::uint16_t>(c));
+    if (piece_.size() == piece_.capacity()) {
+      WriteValues(*sources_, piece_);
+      piece_.clear();
     }
   }
-  WriteValues(*sources, piece);
-  sources->Close();
-  return orders.Finish();
+
+  // The chunks' orders; both tapes are complete.
+  std::vector<BlockList> Finish() {
+    WriteValues(*sources_, piece_);
+    sources_->Close();
+    return orders_.Finish();
+  }
+
+ private:
+  const std::vector<std::uint64_t>& chunkFirst_;
+  StreamWriter<std::uint32_t> orders_;
+  std::unique_ptr<ByteWriter> sources_;
+  std::vector<std::uint16_t> piece_;
+};
+
+// Merge passes over the dealt elements until one run is left, which goes to the splitter: the
+// last pass is the one whose streams hold a run each at most.
+void SimulateOnTapes(std::vector<BlockList> streams, std::size_t dealtRuns, std::size_t blockBytes,
+                     ChunkSplitter& splitter) {
+  const std::size_t records = std::max<std::size_t>(blockBytes / 8, 1);
+  for (int tape = 0; dealtRuns > kTapes; tape = 1 - tape) {
+    RunDealer dealer(1 - tape, blockBytes);
+    MergePass(tape, streams, records, dealer);
+    dealtRuns = dealer.Runs();
+    streams = dealer.Finish();
+    if (dealtRuns <= kTapes) {
+      MergePass(1 - tape, streams, records, splitter);
+      return;
+    }
+  }
+  MergePass(0, streams, records, splitter);
 }
 
 // Where each chunk's gathered lines lie on their tape.
@@ -523,16 +562,17 @@ bool SortByStreamedRanks(std::string_view fileName, const LineOrder& order, std:
       std::clamp<std::uint64_t>(budget / 32, 4096, std::uint64_t{1} << 16));
 
   std::vector<BlockList> streams;
+  std::size_t dealtRuns = 0;
   {
     const std::vector<BlockList> ranks = MergeKeyRuns(runs, readerBytes, blockBytes);
     RunDealer dealer(0, simulationBytes);
     DealElements(runs, ranks, std::max<std::size_t>(blockBytes / 4, 1), bufferSize, dealer);
+    dealtRuns = dealer.Runs();
     streams = dealer.Finish();
   }
-  const std::size_t simulationRecords = std::max<std::size_t>(simulationBytes / 8, 1);
-  const int sortedTape = SimulateOnTapes(streams, simulationBytes);
-  const std::vector<BlockList> orders =
-      SplitByChunk(sortedTape, streams[0], simulationRecords, chunkFirst, blockBytes, bufferSize);
+  ChunkSplitter splitter(chunkFirst, blockBytes, bufferSize);
+  SimulateOnTapes(std::move(streams), dealtRuns, simulationBytes, splitter);
+  const std::vector<BlockList> orders = splitter.Finish();
   const std::vector<Gathered> gathered = GatherChunks(
       fileName, chunkSize, orders, std::max<std::size_t>(blockBytes / 4, 1), bufferSize);
   InterleaveChunks(fileName, gathered, lines, readerBytes, bufferSize);

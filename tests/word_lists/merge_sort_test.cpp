@@ -368,8 +368,8 @@ TEST(MergeSortFile, SortsShortCaseVariantsWhoseTiesPassTheBudgetLikeTheModel) {
   }
 }
 
-// Case variants of a few short keys among words, some lines long, a few hundred bytes and more;
-// assorted line ends and a text without its last line end.
+// Case variants of a few short keys among words and bytes of every kind, some lines long, a few
+// hundred bytes and more; assorted line ends and a text without its last line end.
 std::string TiesAmongWords(std::mt19937& random, int lines) {
   static const char* const kVariants[] = {"ab", "Ab", "aB", "AB", "b", "B", "\x81", "\x9a", ""};
   std::string text;
@@ -378,8 +378,15 @@ std::string TiesAmongWords(std::mt19937& random, int lines) {
     const unsigned roll = random() % 100;
     if (roll < 60) {
       line = kVariants[random() % 9];
-    } else if (roll < 99) {
+    } else if (roll < 90) {
       for (unsigned c = random() % 9; c > 0; --c) line += "abAB zZ\x81\x9a"[random() % 10];
+    } else if (roll < 99) {
+      // Any byte but a CR or the text's end, long enough to be folded eight at a time; the
+      // letters' neighbours ('@', '[', '`', '{') in plenty.
+      for (unsigned c = 8 + random() % 20; c > 0; --c) {
+        const char byte = random() % 2 == 0 ? "@[`{aAzZ"[random() % 8] : char(random() % 256);
+        line += byte == '\r' || byte == '\x1a' ? 'r' : byte;
+      }
     } else {
       line.assign(200 + random() % 5000, "aA"[random() % 2]);
     }
