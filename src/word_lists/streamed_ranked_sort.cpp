@@ -72,8 +72,6 @@ class StreamWriter {
     return std::move(lists_);
   }
 
-  std::size_t BlockRecords() const { return records_; }
-
  private:
   void Spill(std::size_t stream) {
     lists_[stream].offsets.push_back(written_);
@@ -318,7 +316,6 @@ class RunDealer {
   // The runs dealt: at most one a stream makes the next pass the last.
   std::size_t Runs() const { return runs_ + 1; }
   std::vector<BlockList> Finish() { return out_.Finish(); }
-  std::size_t BlockRecords() const { return out_.BlockRecords(); }
 
  private:
   StreamWriter<std::uint64_t> out_;
