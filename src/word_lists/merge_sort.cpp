@@ -169,6 +169,12 @@ ChunkShares SharesOf(std::uint64_t budget, std::size_t bufferSize) {
           static_cast<std::size_t>(std::max<std::uint64_t>(rest - std::min(buffers, rest), 4096))};
 }
 
+// The index limit of a chunk, never below what the lines of the smallest chunk need however
+// short they are (32 bytes a line): a tiny budget would otherwise sort every line on its own.
+std::uint64_t IndexLimitOf(const ChunkShares& shares) {
+  return std::max<std::uint64_t>(shares.indexLimit, 32 * 4096);
+}
+
 // For mode 1, where equal lines are the same bytes: runs as large as the budget allows, each
 // sorted in memory, give the same final file in far fewer passes.
 void DistributeSortedChunks(ByteReader& in, const LineOrder& order, std::uint64_t budget,
@@ -176,7 +182,7 @@ void DistributeSortedChunks(ByteReader& in, const LineOrder& order, std::uint64_
   const ChunkShares shares = SharesOf(budget, bufferSize);
   int tape = 0;
   ForEachChunk(in, shares.chunkSize, [&](std::string_view chunk) {
-    SortChunkToTapes(chunk, order, shares.indexLimit, tapes, tape);
+    SortChunkToTapes(chunk, order, IndexLimitOf(shares), tapes, tape);
     return true;
   });
 }
@@ -221,8 +227,7 @@ bool SortChunksAndMerge(std::string_view fileName, const LineOrder& order, std::
                         std::size_t bufferSize) {
   const ChunkShares shares = SharesOf(budget, bufferSize);
   if (FileLength(fileName) / shares.chunkSize >= kMaxMergedRuns) return false;
-  // An index that holds the lines of the smallest chunk however short, 32 bytes a line.
-  const std::uint64_t indexLimit = std::max<std::uint64_t>(shares.indexLimit, 32 * 4096);
+  const std::uint64_t indexLimit = IndexLimitOf(shares);
   std::vector<SortedRun> runs;
   {
     auto in = OpenInput(fileName, bufferSize);

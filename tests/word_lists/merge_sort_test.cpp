@@ -431,7 +431,9 @@ TEST(MergeSortFile, SortsMoreChunksThanOneMergeReadsThroughTheTapes) {
   std::string text;
   while (text.size() < (std::size_t{5} << 18)) text += TiesAmongWords(random, 1000);
   for (const int mode : {0, 1}) {
-    const std::string expected = LiteralTapeModel(mode).Sort(text);
+    // The sort in memory, which the other tests hold to the model: the model itself is slow on
+    // this many lines.
+    const std::string expected = SortInMemory(text, mode, LineGrouping::kTried);
     for (const std::uint64_t budget : {std::uint64_t{1}, std::uint64_t{1} << 18}) {
       SCOPED_TRACE("mode " + std::to_string(mode) + ", budget " + std::to_string(budget));
       EXPECT_EQ(SortWith(text, mode, {"tapes", budget, 0}), expected);
