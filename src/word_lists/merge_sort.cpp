@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,9 +12,12 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/free_memory.h"
+#include "word_lists/line_block.h"
+#include "word_lists/line_heap.h"
 #include "word_lists/line_order.h"
 #include "word_lists/memory_sort.h"
 #include "word_lists/ranked_sort.h"
+#include "word_lists/streamed_ranked_sort.h"
 #include "word_lists/tape_merge.h"
 #include "word_lists/tape_reader.h"
 #include "word_lists/text_lines.h"
@@ -165,6 +169,12 @@ ChunkShares SharesOf(std::uint64_t budget, std::size_t bufferSize) {
           static_cast<std::size_t>(std::max<std::uint64_t>(rest - std::min(buffers, rest), 4096))};
 }
 
+// The index limit of a chunk, never below what the lines of the smallest chunk need however
+// short they are (32 bytes a line): a tiny budget would otherwise sort every line on its own.
+std::uint64_t IndexLimitOf(const ChunkShares& shares) {
+  return std::max<std::uint64_t>(shares.indexLimit, 32 * 4096);
+}
+
 // For mode 1, where equal lines are the same bytes: runs as large as the budget allows, each
 // sorted in memory, give the same final file in far fewer passes.
 void DistributeSortedChunks(ByteReader& in, const LineOrder& order, std::uint64_t budget,
@@ -172,9 +182,91 @@ void DistributeSortedChunks(ByteReader& in, const LineOrder& order, std::uint64_
   const ChunkShares shares = SharesOf(budget, bufferSize);
   int tape = 0;
   ForEachChunk(in, shares.chunkSize, [&](std::string_view chunk) {
-    SortChunkToTapes(chunk, order, shares.indexLimit, tapes, tape);
+    SortChunkToTapes(chunk, order, IndexLimitOf(shares), tapes, tape);
     return true;
   });
+}
+
+// A sorted run of lines on the first tape.
+struct SortedRun {
+  std::uint64_t offset = 0;
+  std::uint64_t bytes = 0;
+};
+
+// The runs of one merge into the file: each holds a file open.
+constexpr std::size_t kMaxMergedRuns = 256;
+
+// Sorts the lines of chunk in memory within indexLimit, each half on its own where they do not
+// fit, and writes each sorted part as a run to out.
+void SortChunkToRuns(std::string_view chunk, const LineOrder& order, std::uint64_t indexLimit,
+                     ByteWriter& out, std::vector<SortedRun>& runs) {
+  MemorySort sort;
+  if (!sort.Sort(chunk, order, indexLimit, LineGrouping::kNever)) {
+    const std::size_t half = LastLineEnd(chunk.substr(0, chunk.size() / 2 + 1));
+    if (half > 0 && half < chunk.size()) {
+      SortChunkToRuns(chunk.substr(0, half), order, indexLimit, out, runs);
+      SortChunkToRuns(chunk.substr(half), order, indexLimit, out, runs);
+      return;
+    }
+    // A single line: nothing to sort.
+    sort.Sort(chunk, order, std::numeric_limits<std::uint64_t>::max());
+  }
+  sort.Write(out);
+  SortedRun run{runs.empty() ? 0 : runs.back().offset + runs.back().bytes, 0};
+  ForEachLine(chunk, [&](std::size_t, std::size_t length) {
+    run.bytes += length + 2;
+    return true;
+  });
+  runs.push_back(run);
+}
+
+// For mode 1, where equal lines are the same bytes and any merge gives the same file: runs as
+// large as the budget allows, each sorted in memory, merged at once into the file. False, the
+// file untouched, when the runs are more than one merge reads.
+bool SortChunksAndMerge(std::string_view fileName, const LineOrder& order, std::uint64_t budget,
+                        std::size_t bufferSize) {
+  const ChunkShares shares = SharesOf(budget, bufferSize);
+  if (FileLength(fileName) / shares.chunkSize >= kMaxMergedRuns) return false;
+  const std::uint64_t indexLimit = IndexLimitOf(shares);
+  std::vector<SortedRun> runs;
+  {
+    auto in = OpenInput(fileName, bufferSize);
+    auto tape = OpenRewrite(TapeName(0), bufferSize);
+    ForEachChunk(*in, shares.chunkSize, [&](std::string_view chunk) {
+      SortChunkToRuns(chunk, order, indexLimit, *tape, runs);
+      return runs.size() <= kMaxMergedRuns;
+    });
+    tape->Close();
+  }
+  if (runs.size() > kMaxMergedRuns) return false;
+  ReturnFreedMemory();
+  const auto readerBytes = static_cast<std::size_t>(std::clamp<std::uint64_t>(
+      budget / 2 / std::max<std::size_t>(runs.size(), 1), 4096, std::uint64_t{1} << 20));
+  std::vector<std::unique_ptr<TapeReader>> readers;
+  LineHeap heads;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    readers.push_back(
+        std::make_unique<TapeReader>(TapeName(0), readerBytes, runs[r].offset, runs[r].bytes));
+    std::string_view line;
+    if (readers[r]->Next(line)) heads.Push({order.Prefix(line), line, r});
+  }
+  auto out = OpenRewrite(fileName, bufferSize);
+  {
+    LineBlock lines(*out);
+    while (!heads.Empty()) {
+      const LineHead head = heads.Top();
+      lines.Add(head.line);
+      std::string_view next;
+      if (readers[head.run]->Next(next)) {
+        heads.ReplaceTop({order.Prefix(next), next, head.run});
+      } else {
+        heads.PopTop();
+      }
+    }
+    lines.Flush();
+  }
+  out->Close();
+  return true;
 }
 
 // The distinct lines of a file in order, each with the number of its lines.
@@ -325,9 +417,13 @@ void SortOnDisk(const MergeSortOptions& options, std::string_view fileName, cons
   if (order.mode() == 1) {
     if (SortDistinctLines(fileName, order, options.memoryBudget, bufferSize)) return;
     ReturnFreedMemory();
+    if (SortChunksAndMerge(fileName, order, options.memoryBudget, bufferSize)) return;
+    ReturnFreedMemory();
   }
-  if (order.mode() == 0 && ranksFit) {
-    if (SortByRanks(fileName, order, options.memoryBudget, bufferSize)) return;
+  if (order.mode() == 0) {
+    if (ranksFit && SortByRanks(fileName, order, options.memoryBudget, bufferSize)) return;
+    ReturnFreedMemory();
+    if (SortByStreamedRanks(fileName, order, options.memoryBudget, bufferSize)) return;
     ReturnFreedMemory();
   }
   Tapes tapes(bufferSize);

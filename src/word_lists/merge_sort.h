@@ -2,8 +2,9 @@
 // natural runs through the tapes "WSORT.$1" ... "WSORT.$8", repeated until one run is left,
 // including the order of lines that compare equal in mode 0. Files that fit the memory budget are
 // sorted in memory, in threads. Beyond it, mode 0 finds that order from the ranks of the lines
-// alone while they fit (ranked_sort.h), and mode 1 counts distinct lines while they fit (a word
-// list); other files go through the tapes on disk. Lines are read by the text rules and written
+// alone, in memory while they fit (ranked_sort.h), else streamed through the tapes
+// (streamed_ranked_sort.h); mode 1 counts distinct lines while they fit (a word list); other
+// files go through the tapes on disk. Lines are read by the text rules and written
 // with CR LF. File errors pass through as RuntimeError; Esc is never checked.
 #pragma once
 

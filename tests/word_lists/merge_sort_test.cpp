@@ -368,6 +368,79 @@ TEST(MergeSortFile, SortsShortCaseVariantsWhoseTiesPassTheBudgetLikeTheModel) {
   }
 }
 
+// Case variants of a few short keys among words and bytes of every kind, some lines long, a few
+// hundred bytes and more; assorted line ends and a text without its last line end.
+std::string TiesAmongWords(std::mt19937& random, int lines) {
+  static const char* const kVariants[] = {"ab", "Ab", "aB", "AB", "b", "B", "\x81", "\x9a", ""};
+  std::string text;
+  for (int i = 0; i < lines; ++i) {
+    std::string line;
+    const unsigned roll = random() % 100;
+    if (roll < 60) {
+      line = kVariants[random() % 9];
+    } else if (roll < 90) {
+      for (unsigned c = random() % 9; c > 0; --c) line += "abAB zZ\x81\x9a"[random() % 10];
+    } else if (roll < 99) {
+      // Any byte but a CR or the text's end, long enough to be folded eight at a time; the
+      // letters' neighbours ('@', '[', '`', '{') in plenty.
+      for (unsigned c = 8 + random() % 20; c > 0; --c) {
+        const char byte = random() % 2 == 0 ? "@[`{aAzZ"[random() % 8] : char(random() % 256);
+        line += byte == '\r' || byte == '\x1a' ? 'r' : byte;
+      }
+    } else {
+      line.assign(200 + random() % 5000, "aA"[random() % 2]);
+    }
+    text += line + (random() % 7 == 0 ? "\r" : "\r\n");
+  }
+  if (random() % 2 == 0) text += "Ab";
+  return text;
+}
+
+TEST(MergeSortFile, SortsTiesStreamedThroughTheTapesLikeTheModel) {
+  // Budgets far below a byte a line: in mode 0 the ranks, the simulation and the order all stay
+  // on the tapes, in mode 1 the sorted chunks are merged at once; the file is read in many
+  // chunks (some a single long line), with files of every buffer.
+  ScratchDir dir;
+  std::mt19937 random(41);
+  for (int trial = 0; trial < testing::Rounds(10); ++trial) {
+    const int lines = 1000 + static_cast<int>(random() % 4000);
+    const std::string text = TiesAmongWords(random, lines);
+    const int mode = trial % 3 == 2 ? 1 : 0;
+    const std::string expected = LiteralTapeModel(mode).Sort(text);
+    const SortRun runs[] = {{"budget 1", 1, 0},
+                            {"budget 300", 300, 0},
+                            {"budget 900, buffer 7", 900, 7},
+                            {"a thirtieth of the file", text.size() / 30, 0},
+                            {"budget 300, buffer 1", 300, 1}};
+    for (const SortRun& run : runs) {
+      // Byte by byte only once: it reads and writes a byte a call.
+      if (run.bufferSize == 1 && trial > 0) continue;
+      SCOPED_TRACE("trial " + std::to_string(trial) + ", mode " + std::to_string(mode) + ", " +
+                   run.name);
+      EXPECT_EQ(SortWith(text, mode, run), expected);
+    }
+  }
+}
+
+TEST(MergeSortFile, SortsMoreChunksThanOneMergeReadsThroughTheTapes) {
+  // More than a megabyte at the smallest budget: more chunks than one merge of sorted chunks or
+  // of their ranks reads at once, so the lines themselves go through the tapes; fewer at a
+  // larger budget.
+  ScratchDir dir;
+  std::mt19937 random(43);
+  std::string text;
+  while (text.size() < (std::size_t{5} << 18)) text += TiesAmongWords(random, 1000);
+  for (const int mode : {0, 1}) {
+    // The sort in memory, which the other tests hold to the model: the model itself is slow on
+    // this many lines.
+    const std::string expected = SortInMemory(text, mode, LineGrouping::kTried);
+    for (const std::uint64_t budget : {std::uint64_t{1}, std::uint64_t{1} << 18}) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + ", budget " + std::to_string(budget));
+      EXPECT_EQ(SortWith(text, mode, {"tapes", budget, 0}), expected);
+    }
+  }
+}
+
 TEST(MergeSortFile, SimulatesTheTapesInThreadsLikeTheModel) {
   // Enough elements that the tapes are dealt and merged in parts, large cycles cut by rank:
   // random ranks, few ranks (long ties), sorted and descending stretches.
