@@ -126,15 +126,19 @@ std::uint64_t TrieStartTable::Fill(const std::uint8_t* data, std::size_t from, s
   const std::size_t full = n >= 4 ? n - 3 : 0;
   const std::size_t count = from < full ? std::min<std::size_t>(64, full - from) : 0;
   const std::uint8_t* d = data + from;
+  std::uint64_t goesOn = 0;  // bit i: states[i] is a row of the fourth byte
   for (std::size_t i = 0; i < count; ++i) {
     std::uint32_t word;
     std::memcpy(&word, d + i, sizeof word);
     const std::uint32_t third = thirds_[pairRows_[word & 0xFFFF] + classes_[word >> 16 & 0xFF]];
-    // Looked up for every position and chosen by a mask, so that no branch waits for the
-    // third state: all ones where it is a row of the fourth byte.
-    const std::uint32_t goesOn = 0u - static_cast<std::uint32_t>(third < kDeep);
-    const std::uint32_t fourth = fourths_[(third & goesOn) + classes_[word >> 24]];
-    states[i] = (fourth & goesOn) | (third & ~goesOn);
+    states[i] = third;
+    goesOn |= std::uint64_t{third < kDeep} << i;
+  }
+  // Few positions need the fourth byte (about one in eight in text): they are found by their
+  // bits rather than looked up with the others, and no branch waits for a third state.
+  for (; goesOn != 0; goesOn &= goesOn - 1) {
+    const auto i = static_cast<std::size_t>(__builtin_ctzll(goesOn));
+    states[i] = fourths_[states[i] + classes_[d[i + 3]]];
   }
   const std::size_t end = std::min(n, from + 64);
   for (std::size_t p = std::max(from, full); p < end; ++p) {
