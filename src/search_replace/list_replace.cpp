@@ -44,13 +44,23 @@ class IndexedMatcher {
   }
 
   bool Find(std::string_view work, std::size_t p, bool atSharedBlank, ListHit& hit) {
+    const bool held = states_ && states_->Holds(p);
+    if (held && !atSharedBlank) {
+      const std::uint32_t state = states_->State(p);
+      // The length comes with the state, so that the walk goes on without waiting for the
+      // entry.
+      if (TrieStartTable::Settles(state)) {
+        hit = chunk_.Hit(TrieStartTable::Entry(state), false);
+        hit.length = TrieStartTable::Length(state);
+        return true;
+      }
+    }
     const std::uint8_t* text = Bytes(work) + p;
     const std::size_t n = work.size() - p;
     // A position after a shared blank may lie outside the states at hand.
     const std::uint32_t direct =
-        states_ && states_->Holds(p)
-            ? chunk_.FirstDirectFrom<kMapped>(states_->State(p), text, n, map_.data())
-            : chunk_.FirstDirect<kMapped>(text, n, map_.data());
+        held ? chunk_.FirstDirectFrom<kMapped>(states_->State(p), text, n, map_.data())
+             : chunk_.FirstDirect<kMapped>(text, n, map_.data());
     const std::uint32_t shared =
         atSharedBlank ? chunk_.FirstShared<kMapped>(text, n, map_.data()) : SearchTrie::kNone;
     if (direct == SearchTrie::kNone && shared == SearchTrie::kNone) return false;

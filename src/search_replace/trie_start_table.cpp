@@ -19,6 +19,16 @@ std::optional<TrieStartTable> TrieStartTable::Make(const SearchTrie& trie,
                                                    const std::vector<std::string_view>& texts,
                                                    const std::array<std::uint8_t, 256>& map) {
   if (trie.BestAt(kRoot) != kNone || trie.NodeCount() >= kDeep) return std::nullopt;
+  if (texts.size() > kEntryMask) return std::nullopt;
+  for (std::string_view text : texts) {
+    if (text.size() > kMostKnownLength) return std::nullopt;
+  }
+  // A known state holds its entry's length too, so that the walk over a line learns where a
+  // hit ends without looking up the entry.
+  auto known = [&texts](std::uint32_t entry) {
+    if (entry == kNone) return kNone;
+    return kKnown | static_cast<std::uint32_t>(texts[entry].size()) << kLengthShift | entry;
+  };
   TrieStartTable table;
   // The compared bytes some text holds, each a class with the raw bytes compared as it.
   std::array<std::uint16_t, 256> classOf{};
@@ -53,13 +63,13 @@ std::optional<TrieStartTable> TrieStartTable::Make(const SearchTrie& trie,
   };
   // The state after the third byte at a node that a longer text may still beat.
   auto afterThird = [&](std::uint32_t node) {
-    if (trie.Settled(node)) return Known(trie.BestAt(node));
+    if (trie.Settled(node)) return known(trie.BestAt(node));
     const auto found = fourthRows.find(node);
     if (found != fourthRows.end()) return found->second;
     if (table.fourths_.size() / rowSize >= mostRows) return kDeep + node;
     const std::uint32_t at =
-        fillRow(table.fourths_, node, Known(trie.BestAt(node)), [&](std::uint32_t child) {
-          return trie.Settled(child) ? Known(trie.BestAt(child)) : child;
+        fillRow(table.fourths_, node, known(trie.BestAt(node)), [&](std::uint32_t child) {
+          return trie.Settled(child) ? known(trie.BestAt(child)) : child;
         });
     fourthRows.emplace(node, at);
     return at;
@@ -76,10 +86,10 @@ std::optional<TrieStartTable> TrieStartTable::Make(const SearchTrie& trie,
     return at;
   };
   auto pairRow = [&](std::uint32_t node) {
-    if (trie.Settled(node)) return settledRow(Known(trie.BestAt(node)));
+    if (trie.Settled(node)) return settledRow(known(trie.BestAt(node)));
     const auto found = nodeRows.find(node);
     if (found != nodeRows.end()) return found->second;
-    const std::uint32_t at = fillRow(table.thirds_, node, Known(trie.BestAt(node)), afterThird);
+    const std::uint32_t at = fillRow(table.thirds_, node, known(trie.BestAt(node)), afterThird);
     nodeRows.emplace(node, at);
     return at;
   };
@@ -91,7 +101,7 @@ std::optional<TrieStartTable> TrieStartTable::Make(const SearchTrie& trie,
     for (std::uint32_t c1 = 0; c1 < count; ++c1) {
       const std::uint32_t second = c1 == 0 ? kNone : trie.Step(first, compared[c1]);
       classPairs[c0 * count + c1] =
-          second == kNone ? settledRow(Known(trie.BestAt(first))) : pairRow(second);
+          second == kNone ? settledRow(known(trie.BestAt(first))) : pairRow(second);
       if (table.thirds_.size() / rowSize > mostRows) return std::nullopt;
     }
   }
@@ -105,7 +115,7 @@ std::optional<TrieStartTable> TrieStartTable::Make(const SearchTrie& trie,
   for (int b = 0; b < 256; ++b) {
     const std::uint32_t first =
         table.classes_[b] == 0 ? kNone : trie.Step(kRoot, compared[table.classes_[b]]);
-    if (first != kNone) table.firstEnds_[b] = Known(trie.BestAt(first));
+    if (first != kNone) table.firstEnds_[b] = known(trie.BestAt(first));
   }
   return table;
 }
@@ -116,15 +126,19 @@ std::uint64_t TrieStartTable::Fill(const std::uint8_t* data, std::size_t from, s
   const std::size_t full = n >= 4 ? n - 3 : 0;
   const std::size_t count = from < full ? std::min<std::size_t>(64, full - from) : 0;
   const std::uint8_t* d = data + from;
+  std::uint64_t goesOn = 0;  // bit i: states[i] is a row of the fourth byte
   for (std::size_t i = 0; i < count; ++i) {
     std::uint32_t word;
     std::memcpy(&word, d + i, sizeof word);
     const std::uint32_t third = thirds_[pairRows_[word & 0xFFFF] + classes_[word >> 16 & 0xFF]];
-    // Looked up for every position and chosen by a mask, so that no branch waits for the
-    // third state: all ones where it is a row of the fourth byte.
-    const std::uint32_t goesOn = 0u - static_cast<std::uint32_t>(third < kDeep);
-    const std::uint32_t fourth = fourths_[(third & goesOn) + classes_[word >> 24]];
-    states[i] = (fourth & goesOn) | (third & ~goesOn);
+    states[i] = third;
+    goesOn |= std::uint64_t{third < kDeep} << i;
+  }
+  // Few positions need the fourth byte (about one in eight in text): they are found by their
+  // bits rather than looked up with the others, and no branch waits for a third state.
+  for (; goesOn != 0; goesOn &= goesOn - 1) {
+    const auto i = static_cast<std::size_t>(__builtin_ctzll(goesOn));
+    states[i] = fourths_[states[i] + classes_[d[i + 3]]];
   }
   const std::size_t end = std::min(n, from + 64);
   for (std::size_t p = std::max(from, full); p < end; ++p) {

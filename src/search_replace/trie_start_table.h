@@ -50,6 +50,17 @@ class TrieStartTable {
     return trie.FirstFrom<kMapped>(state, text + 4, n - 4, map);
   }
 
+  // Whether a state names its first entry (not kNone), which Entry() and Length() then give.
+  static bool Settles(std::uint32_t state) { return state >= kKnown && state != kNone; }
+  // The first entry of a state at or above kKnown, or kNone.
+  static std::uint32_t Entry(std::uint32_t known) {
+    return known == kNone ? kNone : known & kEntryMask;
+  }
+  // The length of the entry's text. Requires: Settles(state).
+  static std::uint32_t Length(std::uint32_t state) {
+    return state >> kLengthShift & kMostKnownLength;
+  }
+
   // The positions of one range with their states, 64 at a time.
   class Cursor {
    public:
@@ -85,20 +96,18 @@ class TrieStartTable {
   };
 
  private:
-  // A state at or above kKnown holds the first entry itself (plus kKnown), kNone holding none;
+  // A state at or above kKnown holds the first entry itself (with its text's length above
+  // kLengthShift, plus kKnown), kNone holding none;
   // from kDeep, the trie node after the third byte (plus kDeep), from which the walk goes on;
   // below, the node after the fourth byte. In the rows of the third byte a state below kDeep
   // is instead the row of the fourth byte in fourths_, whose states are known entries or nodes.
   static constexpr std::uint32_t kKnown = 0x80000000u;
   static constexpr std::uint32_t kDeep = 0x40000000u;
-  static std::uint32_t Known(std::uint32_t entry) {
-    return entry == kNone ? kNone : kKnown + entry;
-  }
+  static constexpr int kLengthShift = 24;
+  static constexpr std::uint32_t kEntryMask = (std::uint32_t{1} << kLengthShift) - 1;
+  static constexpr std::uint32_t kMostKnownLength = (kDeep >> kLengthShift) - 1;
   // Bit i: states[i] is not kNone, for i below count. Reads 64 states.
   static std::uint64_t KnownStates(const std::uint32_t* states, std::size_t count);
-  static std::uint32_t Entry(std::uint32_t known) {
-    return known == kNone ? kNone : known - kKnown;
-  }
 
   std::array<std::uint16_t, 256> classes_{};  // of each raw byte; 0: in no text
   std::uint32_t classCount_ = 1;

@@ -68,9 +68,11 @@ class RandomLists {
   std::mt19937 random_;
 };
 
+// texts: the compared texts in entry order.
 template <bool kMapped>
 void ExpectTheTriesMatches(const SearchTrie& trie, const TrieStartTable& table,
-                           const CompareMap& map, const std::string& data) {
+                           const std::vector<std::string>& texts, const CompareMap& map,
+                           const std::string& data) {
   const std::string padded = data + std::string(TrieStartTable::kSlack, '\xff');
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(padded.data());
   TrieStartTable::Cursor cursor(table, padded.data(), data.size());
@@ -86,8 +88,13 @@ void ExpectTheTriesMatches(const SearchTrie& trie, const TrieStartTable& table,
     }
     from = p + 1;
     ASSERT_TRUE(cursor.Holds(p));
-    ASSERT_EQ(table.First<kMapped>(trie, cursor.State(p), bytes + p, data.size() - p, map.data()),
-              expected);
+    const std::uint32_t state = cursor.State(p);
+    ASSERT_EQ(table.First<kMapped>(trie, state, bytes + p, data.size() - p, map.data()), expected);
+    // A state that settles the match names the entry and the length of its text.
+    if (TrieStartTable::Settles(state)) {
+      ASSERT_EQ(TrieStartTable::Entry(state), expected);
+      ASSERT_EQ(TrieStartTable::Length(state), texts[expected].size());
+    }
   }
   ASSERT_EQ(cursor.Next(from), data.size());
 }
@@ -126,18 +133,26 @@ TEST(TrieStartTable, FindsTheTriesFirstMatchAtEveryPosition) {
       data.resize(size);
       SCOPED_TRACE("round " + std::to_string(round) + " folded " + std::to_string(folded));
       if (folded || map['\t'] == ' ') {
-        ExpectTheTriesMatches<true>(trie, *table, map, data);
+        ExpectTheTriesMatches<true>(trie, *table, compared, map, data);
       } else {
-        ExpectTheTriesMatches<false>(trie, *table, map, data);
+        ExpectTheTriesMatches<false>(trie, *table, compared, map, data);
       }
     }
   }
 }
 
-TEST(TrieStartTable, LeavesAnEmptyTextAndHugeFirstLevelsToOthers) {
+TEST(TrieStartTable, LeavesAnEmptyTextAnOverlongOneAndHugeFirstLevelsToOthers) {
   const std::string empty;
   const std::vector<SearchTrie::Key> withEmpty{{"ab", 0}, {empty, 1}};
   EXPECT_FALSE(TrieStartTable::Make(SearchTrie(withEmpty), {"ab", empty}, Identity()));
+
+  // A known state holds the length of its text in six bits.
+  const std::string longest(63, 'a');
+  const std::string overlong(64, 'a');
+  const std::vector<SearchTrie::Key> fitting{{"ab", 0}, {longest, 1}};
+  EXPECT_TRUE(TrieStartTable::Make(SearchTrie(fitting), {"ab", longest}, Identity()));
+  const std::vector<SearchTrie::Key> withOverlong{{"ab", 0}, {overlong, 1}};
+  EXPECT_FALSE(TrieStartTable::Make(SearchTrie(withOverlong), {"ab", overlong}, Identity()));
 
   // Every pair of 256 bytes followed by two texts of its own: far more rows than fit.
   std::vector<std::string> texts;
