@@ -287,6 +287,27 @@ void DeleteIfExists(std::string_view dosName) {
   if (FileExists(dosName)) DeleteFile(dosName);
 }
 
+std::optional<FileIdentity> IdentityOf(std::string_view dosName) {
+  struct stat st {};
+  if (!StatDos(dosName, st)) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino};
+}
+
+std::unique_ptr<ByteReader> OpenExistingInput(std::string_view dosName,
+                                              const std::optional<FileIdentity>& refused,
+                                              std::size_t bufferSize) {
+  std::string path;
+  try {
+    path = HostPath(dosName);
+  } catch (const RuntimeError&) {
+    return nullptr;  // an unmapped drive or an empty name: no such file
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  if (refused == FileIdentity{st.st_dev, st.st_ino}) RaiseError(kErrFileAlreadyOpen);
+  return std::make_unique<ByteReader>(OpenHostInput(path), bufferSize);
+}
+
 bool SameFile(std::string_view dosA, std::string_view dosB) {
   struct stat a {
   }, b{};

@@ -178,6 +178,28 @@ TEST_F(Files, TheRestCopiedToAFullDiskReportsIt) {
             61);
 }
 
+TEST_F(Files, AnExistingInputOpensOnceItsNameIsFound) {
+  Write("Piece.001", "one");
+  Write("Other.txt", "two");
+  fs::create_directory(dir_ / "dir");
+  const std::optional<FileIdentity> other = IdentityOf("OTHER.TXT");
+  ASSERT_TRUE(other.has_value());
+  for (const char* name : {"PIECE.001", "piece.001", "D:\\PIECE.001"}) {
+    SCOPED_TRACE(name);
+    const auto piece = OpenExistingInput(name, other);
+    ASSERT_NE(piece, nullptr);
+    std::string line;
+    EXPECT_TRUE(piece->ReadLine(line));
+    EXPECT_EQ(line, "one");
+  }
+  for (const char* name : {"PIECE.002", "DIR", "Q:\\PIECE.001", ""}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(OpenExistingInput(name, other), nullptr);
+  }
+  EXPECT_FALSE(IdentityOf("PIECE.002").has_value());
+  EXPECT_EQ(ErrorOf([&] { OpenExistingInput("other.txt", other); }), 55);
+}
+
 // Only regular files are read: a pipe without writer, a socket or a device (also behind a link)
 // is refused at once with the path/file error, never opened for a read that could block.
 TEST_F(Files, SourcesThatAreNoRegularFilesAreRefusedWithoutBlocking) {
