@@ -227,7 +227,7 @@ std::size_t ReadBlockAt(const ByteReader& source, char* block, std::size_t n,
 }
 
 // The kernel's copy of [from, to) on a thread of its own; it ends at the stop, at the end or
-// where the kernel refuses, and reached() tells how far it came. A copier that goes out of scope
+// where the kernel refuses, and Finish tells how far it came. A copier that goes out of scope
 // stops and waits.
 class KernelCopier {
  public:
