@@ -1,8 +1,5 @@
 #include "platform/streams.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -270,33 +267,6 @@ class KernelCopier {
   std::thread thread_;
 };
 
-// The bytes [from, to) of a host file mapped for reading, which spares the copy into a block;
-// Holds() is false where the system does not map the file.
-class MappedRange {
- public:
-  MappedRange(int fd, std::uint64_t from, std::uint64_t to) {
-    const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    start_ = from - from % page;
-    length_ = static_cast<std::size_t>(to - start_);
-    void* const at =
-        ::mmap(nullptr, length_, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(start_));
-    if (at != MAP_FAILED) base_ = static_cast<const char*>(at);
-  }
-  ~MappedRange() {
-    if (base_ != nullptr) ::munmap(const_cast<char*>(base_), length_);
-  }
-  MappedRange(const MappedRange&) = delete;
-  MappedRange& operator=(const MappedRange&) = delete;
-
-  bool Holds() const { return base_ != nullptr; }
-  const char* At(std::uint64_t offset) const { return base_ + (offset - start_); }
-
- private:
-  const char* base_ = nullptr;
-  std::uint64_t start_ = 0;
-  std::size_t length_ = 0;
-};
-
 // The rest read into a block, written and visited, one block after the other.
 void CopyRestThroughBlocks(ByteReader& source, ByteWriter& sink, char* block, std::size_t blockSize,
                            const std::function<void(std::string_view)>& visit) {
@@ -349,19 +319,14 @@ void CopyRest(ByteReader& source, ByteWriter& sink, std::size_t blockSize,
   std::uint64_t reached = head + first;
   {
     KernelCopier copier(sink, sourceFd, reached, to);
-    // Mapped a window of blocks at a time, which keeps the memory in use small.
-    const std::uint64_t window = std::uint64_t{blockSize} * 16;
+    // Read at offsets into a block that stays in the caches: a mapping would end the program
+    // if the file were cut short meanwhile, and its changes would interrupt the copying thread.
     for (std::uint64_t at = from; at < to;) {
-      const std::uint64_t end = std::min(to, at + window);
-      const MappedRange mapped(sourceFd, at, end);
-      for (; at < end;) {
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(end - at, blockSize));
-        const std::size_t n = mapped.Holds() ? want : ReadBlockAt(source, block.get(), want, at);
-        if (n == 0) break;
-        visit(std::string_view(mapped.Holds() ? mapped.At(at) : block.get(), n));
-        at += n;
-      }
-      if (at < end) break;
+      const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(to - at, blockSize));
+      const std::size_t n = ReadBlockAt(source, block.get(), want, at);
+      if (n == 0) break;
+      visit(std::string_view(block.get(), n));
+      at += n;
     }
     reached = copier.Finish();
   }
