@@ -1,6 +1,6 @@
 // The removal of unprintable characters in both modes over any bytes: no crash, and the same
-// copy from the vector and the plain code and, in word mode, from the run-wise and the
-// byte-at-a-time code, whatever the chunk and buffer sizes.
+// copy from the vector and the plain code (the vector code at large and small chunks) and, in
+// word mode, from the run-wise and the byte-at-a-time code, whatever the chunk and buffer sizes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto run = [&](qv::ByteReader& s, qv::ByteWriter& w) { qv::RunRemoveUnprintables(o, s, w); };
   o.chunkSize = 1 << 16;
   const std::string wide = qv::fuzzing::RunOver(text, 4096, run);
+  o.chunkSize = 7;  // blocks that wait for the next chunk at every read
+  const std::string wideSmall = qv::fuzzing::RunOver(text, 7, run);
+  o.chunkSize = 1 << 16;
   o.wideVectors = false;
   const std::string plain = qv::fuzzing::RunOver(text, 4096, run);
   o.chunkSize = 1;
@@ -31,6 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   o.chunkSize = 1 << 16;
   o.plainWords = true;
   const std::string bytewise = qv::fuzzing::RunOver(text, 4096, run);
-  if (wide != plain || plain != tiny || tiny != bytewise) std::abort();
+  if (wide != wideSmall || wide != plain || plain != tiny || tiny != bytewise) std::abort();
   return 0;
 }

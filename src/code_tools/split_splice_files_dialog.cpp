@@ -178,14 +178,6 @@ FunctionEnding Split() {
   return FunctionEnding::kDone;
 }
 
-// A piece to read, or nullptr when there is none. A piece that is the target itself (through
-// a link) would be read while it grows: it is refused as a file open already.
-std::unique_ptr<ByteReader> OpenPieceFor(const std::string& name, const std::string& target) {
-  if (!FileExists(name)) return nullptr;
-  if (SameFile(name, target)) RaiseError(kErrFileAlreadyOpen);
-  return OpenInput(name, kSplitBufferSize);
-}
-
 FunctionEnding Reunite() {
   const char way = ChooseWay('R');
   if (way == 'Q') return FunctionEnding::kCancelled;
@@ -203,10 +195,17 @@ FunctionEnding Reunite() {
     TheScreen().NewLine();
   }
   auto sink = OpenAppend(target, kSplitBufferSize);
+  const std::optional<FileIdentity> targetIdentity = IdentityOf(target);
   ChangingStatus status(kReuniteRow);
   int shownPiece = 0;
   const int last = RunReunite(
-      prefix, [&](const std::string& name) { return OpenPieceFor(name, target); }, *sink,
+      prefix,
+      // A piece that is the target itself (through a link) would be read while it grows: it
+      // is refused as a file open already.
+      [&](const std::string& name) {
+        return OpenExistingInput(name, targetIdentity, kSplitBufferSize);
+      },
+      *sink,
       [&](int piece, std::int64_t line) {
         if (piece != shownPiece) {
           status.SetTexts("FILE " + PieceName(prefix, piece) + " : LINE #", "  >> " + target);

@@ -530,8 +530,202 @@ std::int64_t RunWordModeByBytes(const RemoveUnprintablesOptions& options, ByteRe
   return lines;
 }
 
+#if defined(__x86_64__)
+// The left-packing of a group of 8 bytes by the mask of the ones it keeps: a byte shuffle.
+constexpr std::array<std::array<std::uint8_t, 8>, 256> MakePackTables() {
+  std::array<std::array<std::uint8_t, 8>, 256> tables{};
+  for (int mask = 0; mask < 256; ++mask) {
+    tables[mask].fill(0x80);
+    int k = 0;
+    for (int j = 0; j < 8; ++j) {
+      if ((mask >> j) & 1) tables[mask][k++] = static_cast<std::uint8_t>(j);
+    }
+  }
+  return tables;
+}
+
+alignas(16) constexpr std::array<std::array<std::uint8_t, 8>, 256> kPackTables = MakePackTables();
+
+// Word mode with one blank between words and no byte that grows, 64 bytes at a time without
+// branches that depend on the data. A block's kept bytes form a bit mask; the runs of at least
+// the minimal length are found by shifts of it (the next block's mask gives the runs that go on
+// across the boundary), and the whole runs they start by one addition, whose carry crosses each
+// run. The blank before a word stands in the place of the removed byte before it, so the copy
+// of a block is the left-packing of its bytes by one mask. A block is therefore handled once
+// the next one has been read: the last 64 to 127 bytes of a buffer wait for the next.
+class WordBlockWriter {
+ public:
+  WordBlockWriter(const std::array<bool, 256>& kept, int minWordLength, ByteWriter& copy)
+      : copy_(copy), out_(kFlushAt + kSlack), minWordLength_(minWordLength) {
+    for (int c = 0; c < 256; ++c) {
+      if (kept[c])
+        (c < 128 ? low_ : high_)[c & 15] |= static_cast<std::uint8_t>(1 << ((c >> 4) & 7));
+    }
+  }
+
+  // Handles the whole blocks of bytes that have a whole block after them, or with last every
+  // block (the bytes past n count as removed). Returns the bytes handled; bytes has 128 bytes
+  // to spare after n, which may be read, and its handled bytes may be changed.
+  __attribute__((target("avx2,popcnt,bmi"))) std::size_t Add(char* bytes, std::size_t n,
+                                                             bool last) {
+    const __m256i low =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low_.data())));
+    const __m256i high = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(high_.data())));
+    const __m256i bits =
+        _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
+                         32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    std::size_t at = 0;
+    std::uint64_t kept = n == 0 ? 0 : KeptMask(bytes, n, low, high, bits);
+    while (last ? at < n : at + 128 <= n) {
+      const std::uint64_t next =
+          at + 64 < n ? KeptMask(bytes + at + 64, n - at - 64, low, high, bits) : 0;
+      AddBlock(bytes + at, kept, next, std::min<std::size_t>(n - at, 64));
+      kept = next;
+      at += 64;
+    }
+    return std::min(at, n);
+  }
+
+  void Finish() {
+    if (writing_) {
+      out_[used_++] = '\r';
+      out_[used_++] = '\n';
+    }
+    if (used_ >= kFlushAt) Flush();
+    copy_.Write(std::string_view(out_.data(), used_));
+    used_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kFlushAt = 1 << 16;
+  static constexpr std::size_t kSlack = 128;  // a block gives at most 65 bytes
+
+  // The kept bytes among the first 64 (or n, if fewer) at bytes.
+  __attribute__((target("avx2"))) static std::uint64_t KeptMask(const char* bytes, std::size_t n,
+                                                                __m256i low, __m256i high,
+                                                                __m256i bits) {
+    const std::uint64_t lower = KeptMask32(bytes, low, high, bits);
+    const std::uint64_t upper = KeptMask32(bytes + 32, low, high, bits);
+    const std::uint64_t mask = lower | upper << 32;
+    return n >= 64 ? mask : mask & ((std::uint64_t{1} << n) - 1);
+  }
+
+  // A byte is kept when the table of its bit 7 has, at its low nibble, the bit of its other
+  // three high bits.
+  __attribute__((target("avx2"))) static std::uint32_t KeptMask32(const char* bytes, __m256i low,
+                                                                  __m256i high, __m256i bits) {
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    const __m256i lowNibbles = _mm256_and_si256(v, nibble);
+    const __m256i rows = _mm256_blendv_epi8(_mm256_shuffle_epi8(low, lowNibbles),
+                                            _mm256_shuffle_epi8(high, lowNibbles), v);
+    const __m256i bit =
+        _mm256_shuffle_epi8(bits, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+    const __m256i missing = _mm256_cmpeq_epi8(_mm256_and_si256(rows, bit), _mm256_setzero_si256());
+    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(missing));
+  }
+
+  __attribute__((target("avx2"))) static std::uint64_t BlankMask(const char* bytes) {
+    const __m256i blank = _mm256_set1_epi8(' ');
+    const auto lower = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)), blank)));
+    const auto upper = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32)), blank)));
+    return std::uint64_t{lower} | std::uint64_t{upper} << 32;
+  }
+
+  // One block of valid bytes (64 but for the last) with the masks of its kept bytes and of the
+  // next block's.
+  __attribute__((target("avx2,popcnt,bmi"))) void AddBlock(char* bytes, std::uint64_t kept,
+                                                           std::uint64_t next, std::size_t valid) {
+    if (used_ >= kFlushAt) Flush();
+    // The places where a run of the minimal length starts.
+    std::uint64_t long_ = kept;
+    for (int k = 1; k < minWordLength_; ++k) long_ &= kept >> k | next << (64 - k);
+    const std::uint64_t starts = kept & ~(kept << 1 | keptBefore_);
+    const std::uint64_t wordStarts = starts & long_;
+    // A word that goes on from the block before is marked at its first byte here too.
+    const std::uint64_t marks = wordStarts | (writing_ & kept & 1);
+    const std::uint64_t words = ((kept + marks) ^ kept) & kept;
+    const std::uint64_t blanks = wordStarts >> 1;
+    char* out = out_.data() + used_;
+    if (wordStarts & 1) *out++ = ' ';
+    if (blanks != 0) {
+      for (std::uint64_t wrong = blanks & ~BlankMask(bytes); wrong != 0; wrong &= wrong - 1) {
+        bytes[__builtin_ctzll(wrong)] = ' ';
+      }
+    }
+    const std::uint64_t copied = words | blanks;
+    if (copied == ~std::uint64_t{0}) {
+      std::memcpy(out, bytes, 64);
+      out += 64;
+    } else if (copied != 0) {
+#pragma GCC unroll 8
+      for (int g = 0; g < 8; ++g) {
+        const std::size_t mask = (copied >> (8 * g)) & 0xFF;
+        const __m128i group = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + 8 * g));
+        const __m128i lanes =
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPackTables[mask].data()));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(group, lanes));
+        out += __builtin_popcount(static_cast<unsigned>(mask));
+      }
+    }
+    used_ = static_cast<std::size_t>(out - out_.data());
+    keptBefore_ = (kept >> (valid - 1)) & 1;
+    writing_ = (words >> (valid - 1)) & 1;
+  }
+
+  // Writes a full block, so that the copy is written in blocks at block offsets; what was
+  // beyond it moves up.
+  void Flush() {
+    copy_.Write(std::string_view(out_.data(), kFlushAt));
+    std::memmove(out_.data(), out_.data() + kFlushAt, used_ - kFlushAt);
+    used_ -= kFlushAt;
+  }
+
+  ByteWriter& copy_;
+  std::vector<char> out_;
+  std::size_t used_ = 0;
+  int minWordLength_;
+  alignas(16) std::array<std::uint8_t, 16> low_{};
+  alignas(16) std::array<std::uint8_t, 16> high_{};
+  std::uint64_t keptBefore_ = 0;  // the last byte of the block before was kept
+  std::uint64_t writing_ = 0;     // ... and in a word being written
+};
+
+// Word mode by blocks; the bytes of a buffer that wait for the next are moved before it.
+std::int64_t RunWordModeByBlocks(const RemoveUnprintablesOptions& options,
+                                 const std::array<bool, 256>& kept, ByteReader& source,
+                                 ByteWriter& copy, const LineProgress& progress) {
+  constexpr std::size_t kWaiting = 128;  // more than the bytes that wait
+  WordBlockWriter words(kept, options.minWordLength, copy);
+  const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);
+  const auto buffer = std::make_unique<char[]>(kWaiting + std::max(chunk, kWaiting) + kWaiting);
+  char* const fresh = buffer.get() + kWaiting;
+  std::size_t waiting = 0;
+  std::int64_t lines = 1;
+  while (const std::size_t n = source.Read(fresh, chunk)) {
+    if (options.wordStarConversion) {
+      for (std::size_t i = 0; i < n; ++i) fresh[i] = static_cast<char>(fresh[i] & 0x7F);
+    }
+    const auto lfs = static_cast<std::int64_t>(CountByte(fresh, n, '\n'));
+    char* const start = fresh - waiting;
+    const std::size_t handled = words.Add(start, waiting + n, false);
+    waiting += n - handled;
+    std::memmove(fresh - waiting, start + handled, waiting);
+    lines += lfs;
+    if (progress && lfs != 0) progress(lines);
+  }
+  words.Add(fresh - waiting, waiting, true);
+  words.Finish();
+  return lines;
+}
+#endif
+
 // Word mode a run of kept bytes at a time: adding a run to the word writer is the same as
-// adding its bytes one by one, and a table lookup classifies a byte without the tests.
+// adding its bytes one by one, and a table lookup classifies a byte without the tests. With one
+// blank between words and no EOF sign that grows, by blocks where the processor has the vectors.
 std::int64_t RunWordModeByRuns(const RemoveUnprintablesOptions& options, ByteReader& source,
                                ByteWriter& copy, const LineProgress& progress) {
   std::array<WordClass, 256> classes{};
@@ -540,6 +734,12 @@ std::int64_t RunWordModeByRuns(const RemoveUnprintablesOptions& options, ByteRea
     classes[c] = ClassifyForWords(options, static_cast<std::uint8_t>(c));
     kept[c] = classes[c] == WordClass::kKeep;
   }
+#if defined(__x86_64__)
+  const bool growing = !options.removeEof && options.eofToCrLf;
+  if (options.wideVectors && HasWideVectors() && options.oneSpaceOnly && !growing) {
+    return RunWordModeByBlocks(options, kept, source, copy, progress);
+  }
+#endif
   std::int64_t lines = 1;
   WordWriter words(options, copy);
   const std::size_t chunk = std::max<std::size_t>(options.chunkSize, 1);

@@ -100,6 +100,7 @@ class HostInput : public InputChannel {
       if (errno != EINTR) RaiseError(ErrorCodeFromErrno(errno));
     }
   }
+  int HostDescriptor() const override { return fd_; }
   std::uint64_t Length() const override { return length_; }
   void Seek(std::uint64_t offset) override {
     if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
@@ -162,6 +163,22 @@ class HostOutput : public OutputChannel {
       data += put;
       n -= static_cast<std::size_t>(put);
       written_ += static_cast<std::uint64_t>(put);
+    }
+  }
+  // Errors of the kernel copy count as "cannot": the writes that follow report them. An appended
+  // file is always written by write (the kernel refuses O_APPEND here).
+  std::size_t CopyFromHost(int sourceFd, std::uint64_t offset, std::size_t n) override {
+    if (fd_ < 0) RaiseError(kErrBadFileName);
+    if (const int err = TakeFileFault(FileOperation::kWrite); err != 0) {
+      RaiseError(ErrorCodeFromErrno(err));
+    }
+    auto from = static_cast<off_t>(offset);
+    for (;;) {
+      const ssize_t put = ::copy_file_range(sourceFd, &from, fd_, nullptr, n, 0);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return 0;
+      written_ += static_cast<std::uint64_t>(put);
+      return static_cast<std::size_t>(put);
     }
   }
   void Close() override {
@@ -268,6 +285,27 @@ WorkFile::~WorkFile() {
 
 void DeleteIfExists(std::string_view dosName) {
   if (FileExists(dosName)) DeleteFile(dosName);
+}
+
+std::optional<FileIdentity> IdentityOf(std::string_view dosName) {
+  struct stat st {};
+  if (!StatDos(dosName, st)) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino};
+}
+
+std::unique_ptr<ByteReader> OpenExistingInput(std::string_view dosName,
+                                              const std::optional<FileIdentity>& refused,
+                                              std::size_t bufferSize) {
+  std::string path;
+  try {
+    path = HostPath(dosName);
+  } catch (const RuntimeError&) {
+    return nullptr;  // an unmapped drive or an empty name: no such file
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  if (refused == FileIdentity{st.st_dev, st.st_ino}) RaiseError(kErrFileAlreadyOpen);
+  return std::make_unique<ByteReader>(OpenHostInput(path), bufferSize);
 }
 
 bool SameFile(std::string_view dosA, std::string_view dosB) {

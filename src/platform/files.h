@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,21 @@ class WorkFile {
   std::string name_;
   int removal_ = -1;
 };
+
+// An existing file's device and inode, to compare files without resolving their names again.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// The identity of an existing file; nullopt when there is none.
+std::optional<FileIdentity> IdentityOf(std::string_view dosName);
+// Opens for byte reading when the name leads to an existing regular file, the name resolved
+// once; nullptr when it does not (as FileExists says). The file with the identity refused
+// raises error 55.
+std::unique_ptr<ByteReader> OpenExistingInput(std::string_view dosName,
+                                              const std::optional<FileIdentity>& refused,
+                                              std::size_t bufferSize = kDefaultBufferSize);
 
 // Whether both names lead to the same existing file.
 bool SameFile(std::string_view dosA, std::string_view dosB);

@@ -1,9 +1,11 @@
 #include "platform/streams.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <thread>
 #include <unordered_set>
 
 #include "platform/errors.h"
@@ -200,6 +202,152 @@ void ByteWriter::WriteLine(std::string_view bytes) {
 }
 
 void ByteWriter::Flush() { FlushBuffer(); }
+
+std::size_t ByteWriter::CopyFromHost(int sourceFd, std::uint64_t offset, std::size_t n) {
+  if (closed_) RaiseError(kErrBadFileName);
+  FlushBuffer();
+  return channel_->CopyFromHost(sourceFd, offset, n);
+}
+
+namespace {
+
+// The offset at which the kernel's copy starts is a multiple of this.
+constexpr std::uint64_t kKernelAlignment = 2 << 20;
+
+// The kernel copies in pieces, so that a stop is seen soon; a rest shorter than a piece goes
+// through the buffer.
+constexpr std::size_t kKernelPiece = 16 << 20;
+
+// Reads a whole block at offset (less only at the end).
+std::size_t ReadBlockAt(const ByteReader& source, char* block, std::size_t n,
+                        std::uint64_t offset) {
+  std::size_t done = 0;
+  while (done < n) {
+    const std::size_t got = source.ReadAt(block + done, n - done, offset + done);
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+// The kernel's copy of [from, to) on a thread of its own; it ends at the stop, at the end or
+// where the kernel refuses, and Finish tells how far it came. A copier that goes out of scope
+// stops and waits.
+class KernelCopier {
+ public:
+  KernelCopier(ByteWriter& sink, int sourceFd, std::uint64_t from, std::uint64_t to)
+      : reached_(from), thread_([this, &sink, sourceFd, to] { Copy(sink, sourceFd, to); }) {}
+  ~KernelCopier() { Stop(); }
+  KernelCopier(const KernelCopier&) = delete;
+  KernelCopier& operator=(const KernelCopier&) = delete;
+
+  // Waits for the whole copy; rethrows what it raised; returns how far it came.
+  std::uint64_t Finish() {
+    if (thread_.joinable()) thread_.join();
+    if (failure_) std::rethrow_exception(failure_);
+    return reached_;
+  }
+
+ private:
+  void Copy(ByteWriter& sink, int sourceFd, std::uint64_t to) {
+    try {
+      while (reached_ < to && !stop_.load(std::memory_order_relaxed)) {
+        const auto piece =
+            static_cast<std::size_t>(std::min<std::uint64_t>(to - reached_, kKernelPiece));
+        const std::size_t copied = sink.CopyFromHost(sourceFd, reached_, piece);
+        if (copied == 0) return;
+        reached_ += copied;
+      }
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+  }
+
+  void Stop() {
+    stop_.store(true, std::memory_order_relaxed);
+    if (thread_.joinable()) thread_.join();
+  }
+
+  std::uint64_t reached_;
+  std::atomic<bool> stop_{false};
+  std::exception_ptr failure_;
+  std::thread thread_;
+};
+
+// The rest read into a block, written and visited, one block after the other.
+void CopyRestThroughBlocks(ByteReader& source, ByteWriter& sink, char* block, std::size_t blockSize,
+                           const std::function<void(std::string_view)>& visit) {
+  while (const std::size_t n = source.Read(block, blockSize)) {
+    sink.Write(std::string_view(block, n));
+    visit(std::string_view(block, n));
+  }
+}
+
+}  // namespace
+
+void CopyRest(ByteReader& source, ByteWriter& sink, std::size_t blockSize,
+              const std::function<void(std::string_view)>& visit) {
+  const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
+  const int sourceFd = source.ReadsAtOffsets() ? source.HostDescriptor() : -1;
+  const std::uint64_t from = source.Position();
+  const std::uint64_t to = std::max(source.Length(), from);
+  if (sourceFd < 0 || to - from < kKernelPiece) {
+    CopyRestThroughBlocks(source, sink, block.get(), blockSize, visit);
+    return;
+  }
+  // The bytes up to a boundary of kKernelAlignment go through the buffer: the page cache then
+  // gives the copy its large pages, which makes it faster by half. A first piece tells whether
+  // the kernel copies between the two files at all.
+  const std::uint64_t head =
+      std::min(to, from + (kKernelAlignment - from % kKernelAlignment) % kKernelAlignment);
+  std::size_t headLength = 0;
+  for (std::uint64_t at = from; at < head;) {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(head - at, blockSize));
+    const std::size_t n = ReadBlockAt(source, block.get(), want, at);
+    if (n == 0) break;
+    sink.Write(std::string_view(block.get(), n));
+    headLength += n;
+    at += n;
+  }
+  const std::size_t first = sink.CopyFromHost(sourceFd, head, blockSize);
+  if (first == 0) {
+    for (std::uint64_t at = from; at < from + headLength;) {
+      const auto want =
+          static_cast<std::size_t>(std::min<std::uint64_t>(from + headLength - at, blockSize));
+      const std::size_t n = ReadBlockAt(source, block.get(), want, at);
+      if (n == 0) break;
+      visit(std::string_view(block.get(), n));
+      at += n;
+    }
+    source.Seek(from + headLength);
+    CopyRestThroughBlocks(source, sink, block.get(), blockSize, visit);
+    return;
+  }
+  std::uint64_t reached = head + first;
+  {
+    KernelCopier copier(sink, sourceFd, reached, to);
+    // Read at offsets into a block that stays in the caches: a mapping would end the program
+    // if the file were cut short meanwhile, and its changes would interrupt the copying thread.
+    for (std::uint64_t at = from; at < to;) {
+      const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(to - at, blockSize));
+      const std::size_t n = ReadBlockAt(source, block.get(), want, at);
+      if (n == 0) break;
+      visit(std::string_view(block.get(), n));
+      at += n;
+    }
+    reached = copier.Finish();
+  }
+  // What the kernel left, and what the file gained since it was opened.
+  for (std::uint64_t at = reached; at < to;) {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(to - at, blockSize));
+    const std::size_t n = ReadBlockAt(source, block.get(), want, at);
+    if (n == 0) break;
+    sink.Write(std::string_view(block.get(), n));
+    at += n;
+  }
+  source.Seek(to);
+  CopyRestThroughBlocks(source, sink, block.get(), blockSize, visit);
+}
 
 void ByteWriter::Close() {
   if (closed_) return;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,8 @@ class InputChannel {
   // Reads up to n bytes from offset without moving the read position; 0 at the end.
   // Requires: ReadsAtOffsets().
   virtual std::size_t ReadAt(char* buffer, std::size_t n, std::uint64_t offset);
+  // The host file descriptor, for copies in the kernel; -1 where there is none.
+  virtual int HostDescriptor() const { return -1; }
 };
 
 class OutputChannel {
@@ -35,6 +38,12 @@ class OutputChannel {
   virtual ~OutputChannel() = default;
   virtual void Write(const char* data, std::size_t n) = 0;
   virtual void Close() {}
+  // Copies up to n bytes of the host file sourceFd from offset after what was written, in the
+  // kernel; returns the count, 0 where the kernel does not copy between the two (the caller
+  // writes the bytes itself then).
+  virtual std::size_t CopyFromHost(int /*sourceFd*/, std::uint64_t /*offset*/, std::size_t /*n*/) {
+    return 0;
+  }
 };
 
 // Something that "close all files" must close.
@@ -83,6 +92,7 @@ class ByteReader : public Closable {
   // spread over threads. Requires: ReadsAtOffsets().
   bool ReadsAtOffsets() const { return channel_->ReadsAtOffsets(); }
   std::size_t ReadAt(char* dst, std::size_t n, std::uint64_t offset) const;
+  int HostDescriptor() const { return closed_ ? -1 : channel_->HostDescriptor(); }
   void Seek(std::uint64_t offset);
   void CloseNow() override;
 
@@ -118,6 +128,8 @@ class ByteWriter : public Closable {
   // The bytes followed by CR LF.
   void WriteLine(std::string_view bytes);
   void Flush();
+  // Flushes, then copies as OutputChannel::CopyFromHost does.
+  std::size_t CopyFromHost(int sourceFd, std::uint64_t offset, std::size_t n);
   // Flushes and closes; failures raise their error.
   void Close();
   void CloseNow() override;
@@ -131,6 +143,13 @@ class ByteWriter : public Closable {
   std::size_t used_ = 0;
   bool closed_ = false;
 };
+
+// Writes the rest of source (from its position to its end) to sink and hands it to visit in
+// blocks of blockSize, in order, on this thread. Where both are host files that the kernel
+// copies between, the kernel copies on a thread of its own while the blocks are read beside it;
+// otherwise each block is read, written and visited. When visit throws, the copy stops first.
+void CopyRest(ByteReader& source, ByteWriter& sink, std::size_t blockSize,
+              const std::function<void(std::string_view)>& visit);
 
 // In-memory channels, for tests and for small in-program buffers.
 class MemoryInput : public InputChannel {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <memory>
 
 #include "text_cleanup/text_lines.h"
 
@@ -73,23 +71,35 @@ class RunCopier {
   bool stopped_ = false;
 };
 
-// After the user has stopped, every byte goes out as it is: the rest is copied in blocks, and
-// the line count is reported once a block that holds a CR.
-std::int64_t CopyRest(ByteReader& source, ByteWriter& sink, std::int64_t line,
-                      const LineProgress& progress) {
-  const auto block = std::make_unique_for_overwrite<char[]>(kCopyBlock);
-  while (const std::size_t n = source.Read(block.get(), kCopyBlock)) {
-    sink.Write(std::string_view(block.get(), n));
-    const char* const end = block.get() + n;
-    std::int64_t crs = 0;
-    for (const char* cr = block.get();
-         (cr = static_cast<const char*>(std::memchr(cr, '\r', end - cr))); ++cr) {
-      ++crs;
+// The CRs in block: byte-wide counters over pieces short enough that none of them overflows,
+// which the compiler turns into vector code.
+std::int64_t CountCrs(std::string_view block) {
+  constexpr std::size_t kLanes = 32;
+  constexpr std::size_t kPiece = 255 * kLanes;
+  std::int64_t total = 0;
+  std::size_t at = 0;
+  while (block.size() - at >= kLanes) {
+    const std::size_t piece = std::min(kPiece, (block.size() - at) / kLanes * kLanes);
+    std::uint8_t lanes[kLanes] = {};
+    for (std::size_t i = at; i < at + piece; i += kLanes) {
+      for (std::size_t j = 0; j < kLanes; ++j) lanes[j] += block[i + j] == '\r';
     }
-    if (crs == 0) continue;
+    for (const std::uint8_t lane : lanes) total += lane;
+    at += piece;
+  }
+  return total + std::count(block.begin() + static_cast<std::ptrdiff_t>(at), block.end(), '\r');
+}
+
+// After the user has stopped, every byte goes out as it is: the rest is copied whole (by the
+// kernel where it can), and the line count is reported once a block that holds a CR.
+std::int64_t CopyRestCountingLines(ByteReader& source, ByteWriter& sink, std::int64_t line,
+                                   const LineProgress& progress) {
+  CopyRest(source, sink, kCopyBlock, [&](std::string_view block) {
+    const std::int64_t crs = CountCrs(block);
+    if (crs == 0) return;
     line += crs;
     if (progress) progress(line);
-  }
+  });
   return line;
 }
 
@@ -118,7 +128,7 @@ std::int64_t RunEqualLengthReplace(ByteReader& source, ByteWriter& sink, PatchPr
     }
     copier.Flush();
     sink.Put(static_cast<char>(b));
-    if (copier.Stopped()) return CopyRest(source, sink, line, progress);
+    if (copier.Stopped()) return CopyRestCountingLines(source, sink, line, progress);
   }
   copier.FlushUnchanged();
   return line;

@@ -157,6 +157,43 @@ TEST(RemoveUnprintables, UnwindsOnEsc) {
   }
 }
 
+// Word mode by blocks (one blank between words, no EOF sign that grows) against the byte model:
+// words and gaps of every length around the block boundaries, random bytes among them.
+TEST(RemoveUnprintables, WordBlocksAgreeWithTheByteModel) {
+  std::mt19937 random(4711);
+  for (int round = 0; round < testing::Rounds(600); ++round) {
+    std::string input;
+    const std::size_t count = round % 40 == 0 ? 5000 : random() % 80;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t length = random() % 4 == 0 ? random() % 140 : random() % 10;
+      const int kind = static_cast<int>(random() % 4);
+      for (std::size_t j = 0; j < length; ++j) {
+        const char letter = static_cast<char>('a' + random() % 26);
+        const char other = "\0\x1a\r\n\x81\xe1\x8a\xff!."[random() % 10];
+        input += kind == 0   ? letter
+                 : kind == 1 ? ' '
+                 : kind == 2 ? other
+                             : static_cast<char>(random());
+      }
+    }
+    RemoveUnprintablesOptions options;
+    options.allowSpecial = random() % 2 == 0;
+    options.allowSigns = random() % 2 == 0;
+    options.minWordLength = 1 + static_cast<int>(random() % 9);
+    options.retainCrLf = random() % 2 == 0;
+    options.removeEof = random() % 2 == 0;
+    options.wordStarConversion = random() % 4 == 0;
+    const std::size_t size = round % 5 == 4 ? 1 + random() % 300 : kBufferSizes[round % 4];
+    SCOPED_TRACE("round " + std::to_string(round) + ", buffer " + std::to_string(size));
+    std::int64_t blockLines = 0;
+    std::int64_t byteLines = 0;
+    const std::string blocks = Clean(input, options, size, &blockLines);
+    options.plainWords = true;
+    EXPECT_EQ(blocks, Clean(input, options, size, &byteLines));
+    EXPECT_EQ(blockLines, byteLines);
+  }
+}
+
 }  // namespace
 }  // namespace qv
 

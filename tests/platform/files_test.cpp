@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "platform/dos_names.h"
@@ -114,6 +116,88 @@ TEST_F(Files, ACopyIsNeverTheOpenSourceWhateverTheSpelling) {
   EXPECT_EQ(text, "source");
   EXPECT_TRUE(SameFile("in.txt", "D:\\IN.TXT"));
   EXPECT_FALSE(SameFile("in.txt", "OTHER.TXT"));
+}
+
+// The rest of a host file copied (by the kernel where it can) after what was written: the copy
+// and the visited blocks are the rest exactly, however far the source was read and into
+// whatever output.
+TEST_F(Files, TheRestIsCopiedAndVisitedWhole) {
+  struct Case {
+    std::string name;
+    std::size_t length;
+    std::size_t readFirst;
+    bool append;
+  };
+  const std::vector<Case> cases = {
+      {"short rest", 5000, 100, false},
+      {"long rest, odd start", (20 << 20) + 12345, 102, false},
+      {"long rest, read past a boundary", (18 << 20) + 7, (2 << 20) + 5, false},
+      {"long rest, start at a boundary", 19 << 20, 2 << 20, false},
+      {"appended output", (17 << 20) + 3, 77, true},
+  };
+  std::string bytes(21 << 20, '\0');
+  std::uint32_t seed = 7;
+  for (char& c : bytes) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string input = bytes.substr(0, c.length);
+    Write("IN.TXT", input);
+    if (c.append) Write("OUT.TXT", "before");
+    std::string visited;
+    std::size_t largest = 0;
+    {
+      auto source = OpenInput("IN.TXT", 1 << 16);
+      auto sink = c.append ? OpenAppend("OUT.TXT", 1 << 16) : OpenOutput("OUT.TXT", 1 << 16);
+      std::string first(c.readFirst, '\0');
+      ASSERT_EQ(source->Read(first.data(), first.size()), first.size());
+      sink->Write(first);
+      CopyRest(*source, *sink, 1 << 20, [&](std::string_view block) {
+        visited += block;
+        largest = std::max(largest, block.size());
+      });
+      sink->Close();
+    }
+    EXPECT_TRUE(visited == input.substr(c.readFirst));
+    EXPECT_LE(largest, std::size_t{1} << 20);
+    std::ifstream in(dir_ / "OUT.TXT", std::ios::binary);
+    const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(out == (c.append ? "before" : "") + input);
+    fs::remove(dir_ / "OUT.TXT");
+  }
+}
+
+// Where the kernel cannot write, the writes that follow report the failure.
+TEST_F(Files, TheRestCopiedToAFullDiskReportsIt) {
+  Write("IN.TXT", std::string((17 << 20) + 1, 'x'));
+  EXPECT_EQ(ErrorOf([] {
+              auto source = OpenInput("IN.TXT");
+              auto out = OpenOutput("C:\\dev\\full", 16);
+              CopyRest(*source, *out, 1 << 20, [](std::string_view) {});
+              out->Close();
+            }),
+            61);
+}
+
+TEST_F(Files, AnExistingInputOpensOnceItsNameIsFound) {
+  Write("Piece.001", "one");
+  Write("Other.txt", "two");
+  fs::create_directory(dir_ / "dir");
+  const std::optional<FileIdentity> other = IdentityOf("OTHER.TXT");
+  ASSERT_TRUE(other.has_value());
+  for (const char* name : {"PIECE.001", "piece.001", "D:\\PIECE.001"}) {
+    SCOPED_TRACE(name);
+    const auto piece = OpenExistingInput(name, other);
+    ASSERT_NE(piece, nullptr);
+    std::string line;
+    EXPECT_TRUE(piece->ReadLine(line));
+    EXPECT_EQ(line, "one");
+  }
+  for (const char* name : {"PIECE.002", "DIR", "Q:\\PIECE.001", ""}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(OpenExistingInput(name, other), nullptr);
+  }
+  EXPECT_FALSE(IdentityOf("PIECE.002").has_value());
+  EXPECT_EQ(ErrorOf([&] { OpenExistingInput("other.txt", other); }), 55);
 }
 
 // Only regular files are read: a pipe without writer, a socket or a device (also behind a link)
