@@ -163,7 +163,10 @@ Options ParseOptions(int argc, char** argv) {
       Fail("unknown option " + arg);
     }
   }
-  for (; i < argc; ++i) options.tail += (options.tail.empty() ? "" : " ") + std::string(argv[i]);
+  for (; i < argc; ++i) {
+    if (!options.tail.empty()) options.tail += ' ';
+    options.tail += argv[i];
+  }
   return options;
 }
 
