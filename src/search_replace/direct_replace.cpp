@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/stream_threads.h"
 #include "platform/text_case.h"
 #include "search_replace/fingerprint_filter.h"
 #include "search_replace/pattern_filter.h"
@@ -106,7 +107,7 @@ class PairMatcher {
   // the positions to try. Requires: LineScanner::kSlack readable bytes after the line.
   template <class Candidates>
   void ReplaceLine(std::int64_t lineNumber, std::string_view line, Candidates& candidates,
-                   OutputBuffer& sink) const {
+                   WriteBehind& sink) const {
     const std::size_t n = line.size();
     std::size_t p = o_.everywhere ? 0 : static_cast<std::size_t>(std::max(o_.start, 1) - 1);
     const std::size_t end = o_.everywhere ? n : std::min<std::size_t>(n, std::max(o_.end, 0));
@@ -179,7 +180,7 @@ class PairMatcher {
 // begin with (a search text's length) and the 80 bytes before the position for the display.
 class LongLine {
  public:
-  LongLine(const DirectReplaceOptions& options, const PairMatcher& matcher, OutputBuffer& sink)
+  LongLine(const DirectReplaceOptions& options, const PairMatcher& matcher, WriteBehind& sink)
       : o_(options),
         matcher_(matcher),
         sink_(sink),
@@ -239,7 +240,7 @@ class LongLine {
 
   const DirectReplaceOptions& o_;
   const PairMatcher& matcher_;
-  OutputBuffer& sink_;
+  WriteBehind& sink_;
   std::size_t reach_;
   std::size_t end_;  // hits begin before this position
   std::int64_t lineNumber_ = 0;
@@ -254,24 +255,24 @@ template <class Candidates>
 std::int64_t ReplaceLines(const DirectReplaceOptions& options, const PairMatcher& matcher,
                           Candidates& candidates, LineScanner& lines, ByteWriter& sink,
                           const LineProgress& progress) {
-  OutputBuffer out(sink);
-  LongLine longLine(options, matcher, out);
-  std::string_view line;
-  bool control = false;
-  bool inLongLine = false;
   std::int64_t count = 0;
-  while (lines.Next(line, control)) {
-    if (!inLongLine) ++count;
-    if (progress) progress(count);
-    if (!inLongLine && !lines.LineContinues()) {
-      matcher.ReplaceLine(count, line, candidates, out);
-      continue;
+  WriteBehindWith(sink, [&](WriteBehind& out) {
+    LongLine longLine(options, matcher, out);
+    std::string_view line;
+    bool control = false;
+    bool inLongLine = false;
+    while (lines.Next(line, control)) {
+      if (!inLongLine) ++count;
+      if (progress) progress(count);
+      if (!inLongLine && !lines.LineContinues()) {
+        matcher.ReplaceLine(count, line, candidates, out);
+        continue;
+      }
+      if (!inLongLine) longLine.Begin(count);
+      inLongLine = lines.LineContinues();
+      longLine.Put(line, !inLongLine);
     }
-    if (!inLongLine) longLine.Begin(count);
-    inLongLine = lines.LineContinues();
-    longLine.Put(line, !inLongLine);
-  }
-  out.Flush();
+  });
   return count;
 }
 
@@ -283,6 +284,7 @@ std::int64_t RunDirectReplace(const DirectReplaceOptions& options, ByteReader& s
   const PairMatcher matcher(options);
   LineScanner lines(source, chunkSize);
   lines.SetLongLinePieces(chunkSize);
+  lines.ReadAheadOnThread();
   if (matcher.Fingerprint()) {
     BufferCandidates<FingerprintFilter> candidates(*matcher.Fingerprint(), lines);
     return ReplaceLines(options, matcher, candidates, lines, sink, progress);

@@ -70,6 +70,11 @@ std::optional<PatternFilter> PatternFilter::Make(const std::vector<std::string_v
     filter.probes_.push_back(probe);
   }
   filter.single_ = filter.singleLanes_ && filter.probes_.size() == 1;
+  if (filter.probes_.size() == 1) {
+    const Probe& probe = filter.probes_.front();
+    filter.pairs_ = !filter.single_ && probe.lastLanes - probe.firstLanes <= 2 &&
+                    probe.end - probe.lastLanes <= 2;
+  }
   return filter;
 }
 
@@ -126,20 +131,29 @@ unsigned PatternFilter::BlockMask(const char* data, std::size_t p, std::size_t n
   return singleLanes_ ? BlockMaskOf<true>(data, p, n) : BlockMaskOf<false>(data, p, n);
 }
 
-// One text with one value for each end byte, the common case: its two compare values stay in
-// registers across the whole scan.
+// One text with one value for each end byte, the common case, or two (the cases of a letter):
+// the compare values stay in registers across the whole scan.
+template <bool kPairs>
 std::size_t PatternFilter::ScanSingle(const char* data, std::size_t from, std::size_t n,
                                       std::size_t& block, unsigned& mask) const {
 #if defined(__SSE2__)
   const Probe& probe = probes_.front();
   const __m128i first = LoadLane(lanes_[probe.firstLanes]);
   const __m128i last = probe.lastOffset > 0 ? LoadLane(lanes_[probe.lastLanes]) : first;
+  // The second value of an end byte that has only one is the first again.
+  const __m128i first2 = LoadLane(lanes_[probe.lastLanes - 1]);
+  const __m128i last2 = probe.lastOffset > 0 ? LoadLane(lanes_[probe.end - 1]) : first2;
   const std::size_t offset = probe.lastOffset;
   for (std::size_t p = from; p < n; p += 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
     const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p + offset));
-    unsigned m = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, first), _mm_cmpeq_epi8(y, last))));
+    __m128i atFirst = _mm_cmpeq_epi8(x, first);
+    __m128i atLast = _mm_cmpeq_epi8(y, last);
+    if constexpr (kPairs) {
+      atFirst = _mm_or_si128(atFirst, _mm_cmpeq_epi8(x, first2));
+      atLast = _mm_or_si128(atLast, _mm_cmpeq_epi8(y, last2));
+    }
+    unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(atFirst, atLast)));
     if (p + 16 + offset > n) {
       if (p + offset >= n) m = 0;
       const std::size_t fits = p + offset >= n ? 0 : n - p - offset;
@@ -156,7 +170,7 @@ std::size_t PatternFilter::ScanSingle(const char* data, std::size_t from, std::s
   block = from;
   mask = BlockMask(data, from, n);
   if (mask != 0) return from + static_cast<std::size_t>(__builtin_ctz(mask));
-  return from + 16 < n ? ScanSingle(data, from + 16, n, block, mask) : n;
+  return from + 16 < n ? ScanSingle<kPairs>(data, from + 16, n, block, mask) : n;
 #endif
 }
 
@@ -168,7 +182,11 @@ std::size_t PatternFilter::Cursor::Next(std::size_t from) {
   }
   if (filter_.single_) {
     haveBlock_ = true;
-    return filter_.ScanSingle(data_, from, n_, block_, mask_);
+    return filter_.ScanSingle<false>(data_, from, n_, block_, mask_);
+  }
+  if (filter_.pairs_) {
+    haveBlock_ = true;
+    return filter_.ScanSingle<true>(data_, from, n_, block_, mask_);
   }
   for (std::size_t p = from; p < n_; p += 16) {
     block_ = p;

@@ -60,7 +60,9 @@ class PatternFilter {
   unsigned BlockMask(const char* data, std::size_t p, std::size_t n) const;
   template <bool kSingleLanes>
   unsigned BlockMaskOf(const char* data, std::size_t p, std::size_t n) const;
-  // The scan for a single probe of single values; sets the block holding the candidate.
+  // The scan for a single probe of single values (or of at most two values per end byte with
+  // kPairs); sets the block holding the candidate.
+  template <bool kPairs>
   std::size_t ScanSingle(const char* data, std::size_t from, std::size_t n, std::size_t& block,
                          unsigned& mask) const;
 
@@ -70,6 +72,7 @@ class PatternFilter {
   std::size_t longestOffset_ = 0;
   bool singleLanes_ = true;  // every probe compares one first and at most one last value
   bool single_ = false;      // one probe of that kind
+  bool pairs_ = false;       // else one probe of at most two values per end byte
 };
 
 // A filter for many search texts: the positions where one of them may begin, judged by its

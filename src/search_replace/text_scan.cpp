@@ -48,7 +48,9 @@ bool LineScanner::Fill() {
       controls_.resize(capacity_ / 64 + 2);
     }
   }
-  const std::size_t got = source_.Read(buffer_.data() + end_, capacity_ - end_);
+  char* const to = buffer_.data() + end_;
+  const std::size_t room = capacity_ - end_;
+  const std::size_t got = ahead_ ? ahead_->Read(to, room) : source_.Read(to, room);
   end_ += got;
   MarkControls(from);  // also when nothing came: the buffer may have moved
   if (got == 0) sourceEnded_ = true;

@@ -15,6 +15,7 @@
 
 #include "platform/control_marks.h"
 #include "platform/progress.h"
+#include "platform/stream_threads.h"
 #include "platform/streams.h"
 
 namespace qv {
@@ -55,6 +56,9 @@ class LineScanner {
   // Lines longer than maxPiece bytes are handed out in pieces of about that size, so that the
   // buffer stays bounded; the last piece of a line (possibly empty) is followed by its line end.
   void SetLongLinePieces(std::size_t maxPiece) { maxPiece_ = std::max<std::size_t>(maxPiece, 1); }
+  // Reads from here on through a thread of its own, so that the copies out of the system's file
+  // cache run beside the line work. Requires: no line handed out yet.
+  void ReadAheadOnThread() { ahead_ = std::make_unique<ReadAhead>(source_); }
   // Whether the view handed out last is a piece of a line that goes on.
   bool LineContinues() const { return continues_; }
 
@@ -79,6 +83,7 @@ class LineScanner {
   }
 
   ByteReader& source_;
+  std::unique_ptr<ReadAhead> ahead_;  // reads source_ when set
   std::size_t chunk_;
   std::size_t capacity_;  // the buffer's bytes for text; kSlack more follow
   std::vector<char> buffer_;

@@ -59,6 +59,31 @@ TEST(PatternFilter, FindsExactlyTheCandidates) {
   }
 }
 
+// One text whose end bytes are letters compared without case: the scan that keeps both cases of
+// each end byte in registers, over ranges long enough for many blocks and ends at every offset
+// within a block.
+TEST(PatternFilter, FindsTheCandidatesOfOneTextWithoutCase) {
+  std::mt19937 random(17);
+  const std::string alphabet("pPeEx \r\0", 8);
+  const auto map = UpperTable();
+  for (int round = 0; round < testing::Rounds(300); ++round) {
+    std::string text(1 + random() % 8, ' ');
+    for (char& c : text)
+      c = static_cast<char>(map[static_cast<std::uint8_t>("pPeE"[random() % 4])]);
+    const auto filter = PatternFilter::Make({text}, map);
+    ASSERT_TRUE(filter.has_value());
+    std::string data(random() % 200, ' ');
+    for (char& c : data) c = alphabet[random() % alphabet.size()];
+    std::string padded = data + std::string(PatternFilter::kSlack, 'p');
+    PatternFilter::Cursor cursor(*filter, padded.data(), data.size());
+    for (std::size_t from = 0; from <= data.size(); from += 1 + random() % 3) {
+      std::size_t want = from;
+      while (want < data.size() && !Candidate({text}, map, data, want)) ++want;
+      ASSERT_EQ(cursor.Next(from), want) << "round " << round << " from " << from;
+    }
+  }
+}
+
 TEST(PatternFilter, RefusesTextsItCannotScan) {
   const auto map = UpperTable();
   EXPECT_FALSE(PatternFilter::Make({"a", ""}, map).has_value());
