@@ -1,6 +1,6 @@
-// The line sort's cleaned copy over any bytes: the same lines at every buffer size, none empty,
-// none ending in a blank, none starting at or below 32 with the removal, as many lines read as
-// the text rules give.
+// The line sort's cleaned copy over any bytes: the same lines at every buffer and read size,
+// none empty, none ending in a blank, none starting at or below 32 with the removal, as many
+// lines read as the text rules give.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,7 +15,7 @@ std::string Clean(bool removeLeading, const std::string& input, std::size_t size
   std::string out;
   auto source = qv::ReaderOver(input, size);
   auto copy = qv::WriterInto(&out, size);
-  lines = qv::RunCleanedCopy({.removeLeading = removeLeading}, *source, *copy);
+  lines = qv::RunCleanedCopy({.removeLeading = removeLeading}, *source, *copy, {}, size);
   copy->Close();
   return out;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,86 @@ TEST(LineSort, CleanedCopyDropsBlanksCodesAndEmptyLines) {
     SCOPED_TRACE(c.name);
     std::int64_t lines = 0;
     EXPECT_EQ(CleanedCopy(c.input, c.removeLeading, &lines), c.expected);
+  }
+}
+
+// The plain form of the cleaned copy, a line at a time through the reader.
+std::string CleanByLines(const std::string& input, bool removeLeading, std::int64_t* lines) {
+  auto source = ReaderOver(input, 7);
+  std::string out;
+  *lines = 0;
+  for (std::string line; source->ReadLine(line);) {
+    ++*lines;
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    std::size_t start = 0;
+    while (removeLeading && start < line.size() && static_cast<std::uint8_t>(line[start]) <= ' ') {
+      ++start;
+    }
+    if (start < line.size()) out += line.substr(start) + "\r\n";
+  }
+  return out;
+}
+
+struct CleanRun {
+  std::string copy;
+  std::int64_t lines = 0;
+  std::vector<std::int64_t> reports;
+};
+
+CleanRun CleanInChunks(const std::string& input, bool removeLeading, std::size_t chunk) {
+  CleanRun run;
+  run.copy = RunEngine(input, [&](ByteReader& source, ByteWriter& copy, const LineProgress&) {
+    run.reports.clear();
+    const LineProgress progress = [&](std::int64_t count) { run.reports.push_back(count); };
+    run.lines = RunCleanedCopy({.removeLeading = removeLeading}, source, copy, progress, chunk);
+  });
+  return run;
+}
+
+// Lines of every length around the 64-byte copies, runs of blanks and codes at both ends, lines
+// longer than the reads and than the copy's blocks, without and with the leading removal.
+TEST(LineSort, CleanedCopyAgreesWithTheLineByLineModel) {
+  std::mt19937 random(26);
+  const std::string bytes = std::string("aB  \t\x01\r\n\r\n\x1a\xff", 12) + std::string(1, '\0');
+  for (int round = 0; round < testing::Rounds(200); ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::string input;
+    const std::size_t length = round % 25 == 0 ? 150000 : random() % 1500;
+    while (input.size() < length) {
+      const char c = bytes[random() % bytes.size()];
+      const bool run = random() % 3 == 0 || (round % 25 == 0 && c == 'a');
+      input.append(run ? 1 + random() % (round % 25 == 0 ? 70000 : 150) : 1, c);
+    }
+    const bool removeLeading = round % 2 == 0;
+    std::int64_t lines = 0;
+    const std::string expected = CleanByLines(input, removeLeading, &lines);
+    for (const std::size_t chunk :
+         {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{1} << 16}) {
+      SCOPED_TRACE("chunk " + std::to_string(chunk));
+      const CleanRun run = CleanInChunks(input, removeLeading, chunk);
+      EXPECT_EQ(run.copy, expected);
+      EXPECT_EQ(run.lines, lines);
+    }
+  }
+}
+
+// The count at the first line of every block and at the last, so that the status row ends where
+// a report per line leaves it.
+TEST(LineSort, ReportsTheFirstLineOfEveryBlockAndTheLast) {
+  struct ReportCase {
+    int lines;
+    std::vector<std::int64_t> reports;
+  };
+  const std::vector<ReportCase> cases = {
+      {0, {}}, {1, {1}}, {2, {1, 2}}, {1024, {1, 1024}}, {1025, {1, 1025}}, {2049, {1, 1025, 2049}},
+  };
+  for (const ReportCase& c : cases) {
+    SCOPED_TRACE(c.lines);
+    std::string input;
+    for (int i = 0; i < c.lines; ++i) input += i % 2 == 0 ? "x \r\n" : "  \r\n";
+    const CleanRun run = CleanInChunks(input, true, 64);
+    EXPECT_EQ(run.reports, c.reports);
+    EXPECT_EQ(run.lines, c.lines);
   }
 }
 
