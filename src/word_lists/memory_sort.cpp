@@ -689,8 +689,6 @@ std::uint64_t SimulationBytes(const Catalogue& catalogue) {
          catalogue.lineItems.capacity() * 4 + 8 * catalogue.items.size() + 16 * lines;
 }
 
-std::uint32_t Rank(std::uint64_t element) { return static_cast<std::uint32_t>(element >> 32); }
-
 // The simulation works in threads on parts of this many elements at least.
 constexpr std::size_t kMinSimulationPart = std::size_t{1} << 16;
 
@@ -709,7 +707,7 @@ std::array<std::size_t, kTapes + 1> Distribute(const std::vector<std::uint64_t>&
   // A run starts where an element is below the one before it (the empty line before the first
   // is below nothing).
   const auto startsRun = [&](std::size_t i) {
-    return i > 0 && Rank(elements[i]) < Rank(elements[i - 1]);
+    return i > 0 && RankOf(elements[i]) < RankOf(elements[i - 1]);
   };
   // Per part: the runs starting in it, and its elements by their run's number in the part
   // modulo the tapes.
@@ -752,21 +750,6 @@ std::array<std::size_t, kTapes + 1> Distribute(const std::vector<std::uint64_t>&
     }
   });
   return begin;
-}
-
-// Tape k's head while the tape takes part: its rank above the tape's number, so that the
-// smallest key is the head the merge chooses, ties going to the lowest tape.
-constexpr std::uint64_t kOutOfRun = ~std::uint64_t{0};
-std::uint64_t HeadKey(std::uint64_t element, std::size_t k) {
-  return std::uint64_t{Rank(element)} << 3 | k;
-}
-
-std::uint64_t SmallestKey(const std::array<std::uint64_t, kTapes>& keys) {
-  const std::uint64_t a = std::min(keys[0], keys[1]);
-  const std::uint64_t b = std::min(keys[2], keys[3]);
-  const std::uint64_t c = std::min(keys[4], keys[5]);
-  const std::uint64_t d = std::min(keys[6], keys[7]);
-  return std::min(std::min(a, b), std::min(c, d));
 }
 
 // A part of a merge cycle: of each tape k, the elements [from[k], to[k]) of its run, merged to
@@ -812,12 +795,14 @@ void CutJob(const MergeJob& job, const std::vector<std::uint64_t>& scratch,
   for (std::size_t k = 1; k < kTapes; ++k) {
     if (job.to[k] - job.from[k] > job.to[longest] - job.from[longest]) longest = k;
   }
-  const auto below = [](std::uint64_t element, std::uint32_t rank) { return Rank(element) < rank; };
+  const auto below = [](std::uint64_t element, std::uint32_t rank) {
+    return RankOf(element) < rank;
+  };
   MergeJob part = job;
   for (std::size_t p = 1; p <= parts; ++p) {
     if (p < parts) {
       const std::size_t span = job.to[longest] - job.from[longest];
-      const std::uint32_t rank = Rank(scratch[job.from[longest] + span / parts * p]);
+      const std::uint32_t rank = RankOf(scratch[job.from[longest] + span / parts * p]);
       for (std::size_t k = 0; k < kTapes; ++k) {
         part.to[k] =
             static_cast<std::size_t>(std::lower_bound(scratch.begin() + part.from[k],
@@ -836,7 +821,7 @@ void CutJob(const MergeJob& job, const std::vector<std::uint64_t>& scratch,
 // The end of the run that starts at p on a tape ending at end.
 std::size_t RunEnd(const std::vector<std::uint64_t>& scratch, std::size_t p, std::size_t end) {
   if (p == end) return end;
-  for (++p; p < end && Rank(scratch[p]) >= Rank(scratch[p - 1]); ++p) {
+  for (++p; p < end && RankOf(scratch[p]) >= RankOf(scratch[p - 1]); ++p) {
   }
   return p;
 }

@@ -30,8 +30,6 @@ constexpr std::uint64_t kNumberMask = 0xFFFFFFFF;
 // What the heap and the file buffers may take beside the arrays counted.
 std::uint64_t Slack(std::uint64_t budget) { return budget / 8; }
 
-std::uint32_t RankOf(std::uint64_t line) { return static_cast<std::uint32_t>(line >> 32); }
-
 // From the lines in sorted order: places[number] for every line, and the size of each part,
 // which holds at most partLimit bytes unless a single line is longer.
 std::vector<std::uint64_t> LayOut(const std::vector<std::uint64_t>& lines,

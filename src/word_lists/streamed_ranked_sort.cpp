@@ -37,8 +37,6 @@ constexpr int kStreamTape = 4;     // the runs' ranks in the file, then the chun
 constexpr int kSourceTape = 5;     // the chunk of each line of the sorted file
 constexpr int kGatheredTape = 6;   // each chunk's lines in their sorted order
 
-std::uint32_t RankOf(std::uint64_t element) { return static_cast<std::uint32_t>(element >> 32); }
-
 // Where the blocks of one stream lie in a file of several: all full but the last.
 struct BlockList {
   std::vector<std::uint64_t> offsets;
@@ -340,21 +338,6 @@ void DealElements(const std::vector<RankRun>& runs, const std::vector<BlockList>
       dealer.Add(std::uint64_t{global[localRanks.Next()]} << 32 | number++);
     }
   }
-}
-
-// A head while its tape takes part in the cycle: its rank above the tape's number, so that the
-// smallest is the head the merge chooses, ties going to the lowest tape.
-constexpr std::uint64_t kOutOfRun = ~std::uint64_t{0};
-std::uint64_t HeadKey(std::uint64_t element, std::size_t k) {
-  return std::uint64_t{RankOf(element)} << 3 | k;
-}
-
-std::uint64_t SmallestKey(const std::array<std::uint64_t, kTapes>& keys) {
-  const std::uint64_t a = std::min(keys[0], keys[1]);
-  const std::uint64_t b = std::min(keys[2], keys[3]);
-  const std::uint64_t c = std::min(keys[4], keys[5]);
-  const std::uint64_t d = std::min(keys[6], keys[7]);
-  return std::min(std::min(a, b), std::min(c, d));
 }
 
 // One pass of the merge over the streams of a tape, written to out (Add(element)): each cycle

@@ -4,7 +4,9 @@
 // lines; the smallest head is written first, ties going to the lowest tape.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace qv {
@@ -49,6 +51,26 @@ int MergeTapePass(Tapes& tapes) {
     if (step != TapeStep::kRunGoesOn) inRun[chosen] = false;
     if (step == TapeStep::kTapeEmpty) hasLines[chosen] = false;
   }
+}
+
+// The merge simulated over ranks moves elements of a line's rank (high 32 bits) and its number.
+inline std::uint32_t RankOf(std::uint64_t element) {
+  return static_cast<std::uint32_t>(element >> 32);
+}
+
+// Tape k's head while the tape takes part: its rank above the tape's number, so that the
+// smallest key is the head the merge chooses, ties going to the lowest tape.
+inline constexpr std::uint64_t kOutOfRun = ~std::uint64_t{0};
+inline std::uint64_t HeadKey(std::uint64_t element, std::size_t k) {
+  return std::uint64_t{RankOf(element)} << 3 | k;
+}
+
+inline std::uint64_t SmallestKey(const std::array<std::uint64_t, kTapes>& keys) {
+  const std::uint64_t a = std::min(keys[0], keys[1]);
+  const std::uint64_t b = std::min(keys[2], keys[3]);
+  const std::uint64_t c = std::min(keys[4], keys[5]);
+  const std::uint64_t d = std::min(keys[6], keys[7]);
+  return std::min(std::min(a, b), std::min(c, d));
 }
 
 }  // namespace qv
