@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "platform/streams.h"
 #include "word_lists/line_order.h"
+#include "word_lists/text_lines.h"
 
 namespace qv {
 
@@ -66,5 +68,24 @@ void SortLinesInMemory(std::string_view text, const LineOrder& order, ByteWriter
 // is the same.
 void SimulateTapeMerge(std::vector<std::uint64_t>& elements, std::vector<std::uint64_t>& scratch,
                        unsigned threads = 0);
+
+// Sorts the keys of chunk line by line and passes the sort to add (bool(MemorySort&)); a chunk
+// whose index passes indexLimit is sorted in halves cut at a line end, and a single line
+// whatever its index. Returns false as soon as add does.
+template <class Add>
+bool SortKeysInHalves(std::string_view chunk, const LineOrder& order, std::uint64_t indexLimit,
+                      Add& add) {
+  MemorySort sort;
+  // Line by line: the hash tables of grouping, freed in the threads, would stay with them.
+  if (sort.SortKeys(chunk, order, indexLimit, LineGrouping::kNever)) return add(sort);
+  const std::size_t half = LastLineEnd(chunk.substr(0, chunk.size() / 2 + 1));
+  if (half > 0 && half < chunk.size()) {
+    return SortKeysInHalves(chunk.substr(0, half), order, indexLimit, add) &&
+           SortKeysInHalves(chunk.substr(half), order, indexLimit, add);
+  }
+  MemorySort line;
+  line.SortKeys(chunk, order, std::numeric_limits<std::uint64_t>::max(), LineGrouping::kNever);
+  return add(line);
+}
 
 }  // namespace qv

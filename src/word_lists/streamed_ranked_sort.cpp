@@ -183,15 +183,8 @@ class StreamedRanker {
   // False when the runs pass kMaxRuns or the lines what a number holds. A chunk whose index
   // passes the limit is ranked in halves.
   bool Rank(std::string_view chunk) {
-    MemorySort sort;
-    // Line by line: the hash tables of grouping, freed in the threads, would stay with them.
-    if (sort.SortKeys(chunk, order_, indexLimit_, LineGrouping::kNever)) return AddRun(sort);
-    const std::size_t half = LastLineEnd(chunk.substr(0, chunk.size() / 2 + 1));
-    if (half > 0 && half < chunk.size())
-      return Rank(chunk.substr(0, half)) && Rank(chunk.substr(half));
-    MemorySort line;
-    line.SortKeys(chunk, order_, std::numeric_limits<std::uint64_t>::max(), LineGrouping::kNever);
-    return AddRun(line);
+    auto add = [this](MemorySort& sort) { return AddRun(sort); };
+    return SortKeysInHalves(chunk, order_, indexLimit_, add);
   }
 
   // The runs, the tapes complete.
