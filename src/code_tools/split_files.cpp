@@ -11,6 +11,10 @@ namespace {
 constexpr char kLf = '\n';
 constexpr char kEndOfFile = 26;
 
+std::size_t CountLineEnds(std::string_view bytes) {
+  return CountByte(bytes.data(), bytes.size(), kLf);
+}
+
 // The pieces of one split: the current one, its line counter, and the step to the next. The
 // line counter is reported once for every run of bytes written: a call for every line would
 // cost more than the copying.
@@ -129,19 +133,16 @@ int RunSplit(const SplitOptions& options, ByteReader& source, const CreatePiece&
 
 int RunReunite(std::string_view prefix, const OpenPiece& open, ByteWriter& target,
                const PieceProgress& progress) {
-  const auto buffer = std::make_unique_for_overwrite<char[]>(kSplitBufferSize);
   int last = 0;
   for (int number = 1; number <= kMostPieces; ++number) {
     const std::unique_ptr<ByteReader> piece = open(PieceName(prefix, number));
     if (!piece) break;
     last = number;
     std::int64_t line = 1;
-    while (const std::size_t n = piece->Read(buffer.get(), kSplitBufferSize)) {
-      target.Write(std::string_view(buffer.get(), n));
-      const std::size_t lines = CountByte(buffer.get(), n, kLf);
+    CopyRestCounting(*piece, target, kSplitBufferSize, CountLineEnds, [&](std::size_t lines) {
       line += static_cast<std::int64_t>(lines);
       if (lines > 0 && progress) progress(number, line);
-    }
+    });
     piece->CloseNow();
   }
   return last;

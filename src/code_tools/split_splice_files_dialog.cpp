@@ -21,6 +21,7 @@ namespace {
 constexpr std::int64_t kMostLimit = 10000;
 constexpr std::int64_t kBytesPerKb = 1000;
 constexpr int kReuniteRow = 22;
+constexpr std::size_t kPieceReadBuffer = 64 << 10;
 
 // One key in upper case, printed with a line end.
 char ReadChoiceKey() {
@@ -111,7 +112,8 @@ bool AskSplitValue(char way, SplitOptions& o) {
 
 // The active directory, listed once: each name resolved on its own would list the directory
 // again, which for hundreds of pieces costs more than writing them. The pieces a split creates
-// are not in the listing; they are created under the names as they are held.
+// are not in the listing; they are created under the names as they are held. A reunion reads
+// the pieces that were there when it started (its target is never a piece).
 class PieceDirectory {
  public:
   std::string HostPathOf(const std::string& name) {
@@ -126,6 +128,11 @@ class PieceDirectory {
   }
   std::unique_ptr<ByteWriter> Create(const std::string& name) {
     return std::make_unique<ByteWriter>(OpenHostOutput(HostPathOf(name), false), kSplitBufferSize);
+  }
+  std::unique_ptr<ByteReader> OpenExisting(const std::string& name,
+                                           const std::optional<FileIdentity>& refused) {
+    // The engine reads whole blocks of kSplitBufferSize, which pass a small buffer by.
+    return OpenExistingHostInput(HostPathOf(name), refused, kPieceReadBuffer);
   }
 
  private:
@@ -194,18 +201,16 @@ FunctionEnding Reunite() {
     PrintAt(20, 5, "FILE " + target + " exists ... DATA are ADDED!");
     TheScreen().NewLine();
   }
-  auto sink = OpenAppend(target, kSplitBufferSize);
+  auto sink = OpenExtend(target, kSplitBufferSize);
   const std::optional<FileIdentity> targetIdentity = IdentityOf(target);
   ChangingStatus status(kReuniteRow);
   int shownPiece = 0;
+  PieceDirectory directory;
   const int last = RunReunite(
       prefix,
       // A piece that is the target itself (through a link) would be read while it grows: it
       // is refused as a file open already.
-      [&](const std::string& name) {
-        return OpenExistingInput(name, targetIdentity, kSplitBufferSize);
-      },
-      *sink,
+      [&](const std::string& name) { return directory.OpenExisting(name, targetIdentity); }, *sink,
       [&](int piece, std::int64_t line) {
         if (piece != shownPiece) {
           status.SetTexts("FILE " + PieceName(prefix, piece) + " : LINE #", "  >> " + target);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <set>
@@ -120,17 +121,20 @@ class HostInput : public InputChannel {
   FileId id_{};
 };
 
-// How an output file is opened: emptied first, added to, or written over from its start (a
-// file rewritten in place: it is cut where the writing ends when it is closed).
-enum class WriteMode { kReplace, kAppend, kRewrite };
+// How an output file is opened: emptied first, added to, added to from the end it had when
+// opened (so that the kernel may copy into it, which it refuses for a file opened for
+// appending), or written over from its start (a file rewritten in place: it is cut where the
+// writing ends when it is closed).
+enum class WriteMode { kReplace, kAppend, kExtend, kRewrite };
 
 class HostOutput : public OutputChannel {
  public:
-  // A new or replaced file is removed if a signal ends the program while it is written; an
-  // appended file keeps what it had.
+  // A new or replaced file is removed if a signal ends the program while it is written; a file
+  // added to keeps what it had.
   HostOutput(const std::string& hostPath, WriteMode mode) {
     const TerminationSignalsHeld held;
     const bool append = mode == WriteMode::kAppend;
+    const bool addedTo = append || mode == WriteMode::kExtend;
     const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0);
     fd_ = OpenHost(hostPath, flags, FileOperation::kOpenOutput);
     if (fd_ < 0) RaiseOpenError(errno, hostPath);
@@ -144,8 +148,10 @@ class HostOutput : public OutputChannel {
         ::ftruncate(fd_, 0) != 0) {
       Fail(errno);
     }
-    cut_ = mode == WriteMode::kRewrite && S_ISREG(st.st_mode);
-    if (!append) removal_ = RegisterRemovalOnSignal(hostPath);
+    if (mode == WriteMode::kExtend && ::lseek(fd_, 0, SEEK_END) < 0) Fail(errno);
+    regular_ = S_ISREG(st.st_mode);
+    cut_ = mode == WriteMode::kRewrite && regular_;
+    if (!addedTo) removal_ = RegisterRemovalOnSignal(hostPath);
   }
   ~HostOutput() override { Release(); }
 
@@ -165,8 +171,8 @@ class HostOutput : public OutputChannel {
       written_ += static_cast<std::uint64_t>(put);
     }
   }
-  // Errors of the kernel copy count as "cannot": the writes that follow report them. An appended
-  // file is always written by write (the kernel refuses O_APPEND here).
+  // Errors of the kernel copy count as "cannot": the writes that follow report them. A file
+  // opened for appending is always written by write (the kernel refuses O_APPEND here).
   std::size_t CopyFromHost(int sourceFd, std::uint64_t offset, std::size_t n) override {
     if (fd_ < 0) RaiseError(kErrBadFileName);
     if (const int err = TakeFileFault(FileOperation::kWrite); err != 0) {
@@ -181,6 +187,13 @@ class HostOutput : public OutputChannel {
       return static_cast<std::size_t>(put);
     }
   }
+  // Space beyond the end, which leaves the file's length alone; a refusal changes nothing.
+  void Reserve(std::uint64_t n) override {
+    if (fd_ < 0 || !regular_ || n == 0) return;
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at < 0 || ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, at, static_cast<off_t>(n)) != 0) return;
+    reservedEnd_ = std::max<std::uint64_t>(reservedEnd_, static_cast<std::uint64_t>(at) + n);
+  }
   void Close() override {
     if (fd_ >= 0 && cut_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0) Fail(errno);
     Release();
@@ -189,6 +202,7 @@ class HostOutput : public OutputChannel {
  private:
   void Release() {
     if (fd_ < 0) return;
+    if (reservedEnd_ > 0) ReleaseReserve();
     ::close(fd_);
     fd_ = -1;
     UnregisterRemovalOnSignal(removal_);
@@ -201,7 +215,20 @@ class HostOutput : public OutputChannel {
     RaiseError(err == 0 ? kErrFileAlreadyOpen : ErrorCodeFromErrno(err));
   }
 
+  // A copy stopped short leaves reserved space past the end: cutting the file at its own length
+  // gives it back (a cut costs ext4 a wait for its writes, so only then).
+  void ReleaseReserve() {
+    struct stat st {};
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at >= 0 && static_cast<std::uint64_t>(at) < reservedEnd_ && ::fstat(fd_, &st) == 0) {
+      static_cast<void>(::ftruncate(fd_, st.st_size));
+    }
+    reservedEnd_ = 0;
+  }
+
+  bool regular_ = false;
   bool cut_ = false;
+  std::uint64_t reservedEnd_ = 0;  // the end of the space reserved, 0 when none
   std::uint64_t written_ = 0;
   int fd_ = -1;
   int removal_ = -1;
@@ -241,6 +268,11 @@ std::unique_ptr<ByteWriter> OpenRewrite(std::string_view dosName, std::size_t bu
 
 std::unique_ptr<ByteWriter> OpenAppend(std::string_view dosName, std::size_t bufferSize) {
   return std::make_unique<ByteWriter>(OpenHostOutput(HostPath(dosName), true), bufferSize);
+}
+
+std::unique_ptr<ByteWriter> OpenExtend(std::string_view dosName, std::size_t bufferSize) {
+  return std::make_unique<ByteWriter>(
+      std::make_unique<HostOutput>(HostPath(dosName), WriteMode::kExtend), bufferSize);
 }
 
 bool FileExists(std::string_view dosName) {
@@ -302,6 +334,12 @@ std::unique_ptr<ByteReader> OpenExistingInput(std::string_view dosName,
   } catch (const RuntimeError&) {
     return nullptr;  // an unmapped drive or an empty name: no such file
   }
+  return OpenExistingHostInput(path, refused, bufferSize);
+}
+
+std::unique_ptr<ByteReader> OpenExistingHostInput(const std::string& path,
+                                                  const std::optional<FileIdentity>& refused,
+                                                  std::size_t bufferSize) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
   if (refused == FileIdentity{st.st_dev, st.st_ino}) RaiseError(kErrFileAlreadyOpen);

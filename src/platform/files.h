@@ -29,6 +29,11 @@ std::unique_ptr<ByteWriter> OpenRewrite(std::string_view dosName,
 // Appends, creating the file when missing.
 std::unique_ptr<ByteWriter> OpenAppend(std::string_view dosName,
                                        std::size_t bufferSize = kDefaultBufferSize);
+// As OpenAppend, but written from the end the file had when opened rather than at its end at
+// every write: the kernel may then copy into it (it refuses a file opened for appending). For a
+// file that nothing else writes meanwhile.
+std::unique_ptr<ByteWriter> OpenExtend(std::string_view dosName,
+                                       std::size_t bufferSize = kDefaultBufferSize);
 
 // A directory search for the exact name: true only for an existing regular file.
 bool FileExists(std::string_view dosName);
@@ -72,6 +77,10 @@ std::optional<FileIdentity> IdentityOf(std::string_view dosName);
 std::unique_ptr<ByteReader> OpenExistingInput(std::string_view dosName,
                                               const std::optional<FileIdentity>& refused,
                                               std::size_t bufferSize = kDefaultBufferSize);
+// As OpenExistingInput, for a name already resolved to its host path.
+std::unique_ptr<ByteReader> OpenExistingHostInput(const std::string& hostPath,
+                                                  const std::optional<FileIdentity>& refused,
+                                                  std::size_t bufferSize = kDefaultBufferSize);
 
 // Whether both names lead to the same existing file.
 bool SameFile(std::string_view dosA, std::string_view dosB);

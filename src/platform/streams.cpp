@@ -9,6 +9,8 @@
 #include <unordered_set>
 
 #include "platform/errors.h"
+#include "platform/ordered_pool.h"
+#include "platform/processors.h"
 
 namespace qv {
 namespace {
@@ -209,14 +211,37 @@ std::size_t ByteWriter::CopyFromHost(int sourceFd, std::uint64_t offset, std::si
   return channel_->CopyFromHost(sourceFd, offset, n);
 }
 
+void ByteWriter::Reserve(std::uint64_t n) {
+  if (closed_) RaiseError(kErrBadFileName);
+  FlushBuffer();
+  channel_->Reserve(n);
+}
+
 namespace {
 
 // The offset at which the kernel's copy starts is a multiple of this.
 constexpr std::uint64_t kKernelAlignment = 2 << 20;
 
-// The kernel copies in pieces, so that a stop is seen soon; a rest shorter than a piece goes
-// through the buffer.
-constexpr std::size_t kKernelPiece = 16 << 20;
+// The kernel copies in windows, so that the counts are given (and a stop is seen) soon; a rest
+// shorter than a window goes through the buffer.
+constexpr std::size_t kKernelWindow = 16 << 20;
+
+// Counting runs faster than the kernel's copy: a few threads keep ahead of it, by this many
+// windows at most.
+constexpr unsigned kMostCounters = 3;
+constexpr std::size_t kWindowsAhead = 2;
+
+// A buffer of this thread, of blockSize bytes at least, kept for its next copies: a copy per
+// piece of a file cut in many would otherwise take fresh memory from the system every time.
+char* ThreadBlock(std::size_t blockSize) {
+  thread_local std::unique_ptr<char[]> block;
+  thread_local std::size_t capacity = 0;
+  if (capacity < blockSize) {
+    block = std::make_unique_for_overwrite<char[]>(blockSize);
+    capacity = blockSize;
+  }
+  return block.get();
+}
 
 // Reads a whole block at offset (less only at the end).
 std::size_t ReadBlockAt(const ByteReader& source, char* block, std::size_t n,
@@ -230,123 +255,124 @@ std::size_t ReadBlockAt(const ByteReader& source, char* block, std::size_t n,
   return done;
 }
 
-// The kernel's copy of [from, to) on a thread of its own; it ends at the stop, at the end or
-// where the kernel refuses, and Finish tells how far it came. A copier that goes out of scope
-// stops and waits.
-class KernelCopier {
- public:
-  KernelCopier(ByteWriter& sink, int sourceFd, std::uint64_t from, std::uint64_t to)
-      : reached_(from), thread_([this, &sink, sourceFd, to] { Copy(sink, sourceFd, to); }) {}
-  ~KernelCopier() { Stop(); }
-  KernelCopier(const KernelCopier&) = delete;
-  KernelCopier& operator=(const KernelCopier&) = delete;
+// The end of the block that holds offset: blocks are cut at multiples of blockSize.
+std::uint64_t BlockEnd(std::uint64_t offset, std::size_t blockSize, std::uint64_t to) {
+  return std::min(to, (offset / blockSize + 1) * blockSize);
+}
 
-  // Waits for the whole copy; rethrows what it raised; returns how far it came.
-  std::uint64_t Finish() {
-    if (thread_.joinable()) thread_.join();
-    if (failure_) std::rethrow_exception(failure_);
-    return reached_;
+// Writes [at, end) of source through block; returns where it stopped (short of end only where
+// the file ends sooner).
+std::uint64_t WriteThroughBlock(const ByteReader& source, ByteWriter& sink, char* block,
+                                std::size_t blockSize, std::uint64_t at, std::uint64_t end) {
+  while (at < end) {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(end - at, blockSize));
+    const std::size_t n = ReadBlockAt(source, block, want, at);
+    if (n == 0) break;
+    sink.Write(std::string_view(block, n));
+    at += n;
+  }
+  return at;
+}
+
+struct CountedBlock {
+  std::uint64_t offset = 0;
+  std::size_t length = 0;
+  std::size_t count = 0;
+};
+
+// The blocks of [from, to) read at their offsets and counted on worker threads, a bounded
+// number ahead, their counts handed back in order.
+class BlockCounter {
+ public:
+  BlockCounter(const ByteReader& source, std::uint64_t from, std::uint64_t to,
+               std::size_t blockSize, const BlockCount& count)
+      : pool_(std::clamp(UsableProcessors() - 1, 1u, kMostCounters),
+              [&source, blockSize, &count](CountedBlock& block) {
+                char* buffer = ThreadBlock(blockSize);
+                const std::size_t n = ReadBlockAt(source, buffer, block.length, block.offset);
+                block.count = count(std::string_view(buffer, n));
+              }),
+        blockSize_(blockSize),
+        to_(to),
+        ahead_(std::max<std::size_t>(kWindowsAhead * kKernelWindow / blockSize, 1)),
+        submitted_(from),
+        given_(from) {
+    Submit();
   }
 
- private:
-  void Copy(ByteWriter& sink, int sourceFd, std::uint64_t to) {
-    try {
-      while (reached_ < to && !stop_.load(std::memory_order_relaxed)) {
-        const auto piece =
-            static_cast<std::size_t>(std::min<std::uint64_t>(to - reached_, kKernelPiece));
-        const std::size_t copied = sink.CopyFromHost(sourceFd, reached_, piece);
-        if (copied == 0) return;
-        reached_ += copied;
-      }
-    } catch (...) {
-      failure_ = std::current_exception();
+  // Calls counted for every block not yet given that ends at or before reached.
+  void GiveUpTo(std::uint64_t reached, const std::function<void(std::size_t)>& counted) {
+    while (given_ < to_ && BlockEnd(given_, blockSize_, to_) <= reached) {
+      const CountedBlock block = pool_.TakeOldest();
+      given_ = block.offset + block.length;
+      Submit();
+      counted(block.count);
     }
   }
 
-  void Stop() {
-    stop_.store(true, std::memory_order_relaxed);
-    if (thread_.joinable()) thread_.join();
+ private:
+  void Submit() {
+    while (submitted_ < to_ && pool_.InFlight() < ahead_) {
+      const std::uint64_t end = BlockEnd(submitted_, blockSize_, to_);
+      pool_.Submit({submitted_, static_cast<std::size_t>(end - submitted_), 0});
+      submitted_ = end;
+    }
   }
 
-  std::uint64_t reached_;
-  std::atomic<bool> stop_{false};
-  std::exception_ptr failure_;
-  std::thread thread_;
+  OrderedPool<CountedBlock> pool_;
+  std::size_t blockSize_;
+  std::uint64_t to_;
+  std::size_t ahead_;
+  std::uint64_t submitted_;
+  std::uint64_t given_;
 };
 
-// The rest read into a block, written and visited, one block after the other.
+// The rest read into a block, written and counted, one block after the other.
 void CopyRestThroughBlocks(ByteReader& source, ByteWriter& sink, char* block, std::size_t blockSize,
-                           const std::function<void(std::string_view)>& visit) {
-  while (const std::size_t n = source.Read(block, blockSize)) {
+                           const BlockCount& count,
+                           const std::function<void(std::size_t)>& counted) {
+  for (;;) {
+    const std::size_t want = blockSize - static_cast<std::size_t>(source.Position() % blockSize);
+    const std::size_t n = source.Read(block, want);
+    if (n == 0) return;
     sink.Write(std::string_view(block, n));
-    visit(std::string_view(block, n));
+    counted(count(std::string_view(block, n)));
   }
 }
 
 }  // namespace
 
-void CopyRest(ByteReader& source, ByteWriter& sink, std::size_t blockSize,
-              const std::function<void(std::string_view)>& visit) {
-  const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
+void CopyRestCounting(ByteReader& source, ByteWriter& sink, std::size_t blockSize,
+                      const BlockCount& count, const std::function<void(std::size_t)>& counted) {
+  char* block = ThreadBlock(blockSize);
   const int sourceFd = source.ReadsAtOffsets() ? source.HostDescriptor() : -1;
   const std::uint64_t from = source.Position();
   const std::uint64_t to = std::max(source.Length(), from);
-  if (sourceFd < 0 || to - from < kKernelPiece) {
-    CopyRestThroughBlocks(source, sink, block.get(), blockSize, visit);
+  if (sourceFd < 0 || to - from < kKernelWindow) {
+    CopyRestThroughBlocks(source, sink, block, blockSize, count, counted);
     return;
   }
+  sink.Reserve(to - from);
+  BlockCounter counter(source, from, to, blockSize, count);
   // The bytes up to a boundary of kKernelAlignment go through the buffer: the page cache then
-  // gives the copy its large pages, which makes it faster by half. A first piece tells whether
-  // the kernel copies between the two files at all.
+  // gives the copy its large pages, which makes it faster by half.
   const std::uint64_t head =
       std::min(to, from + (kKernelAlignment - from % kKernelAlignment) % kKernelAlignment);
-  std::size_t headLength = 0;
-  for (std::uint64_t at = from; at < head;) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(head - at, blockSize));
-    const std::size_t n = ReadBlockAt(source, block.get(), want, at);
-    if (n == 0) break;
-    sink.Write(std::string_view(block.get(), n));
-    headLength += n;
-    at += n;
+  std::uint64_t reached = WriteThroughBlock(source, sink, block, blockSize, from, head);
+  counter.GiveUpTo(reached, counted);
+  while (reached < to) {
+    const auto window =
+        static_cast<std::size_t>(std::min<std::uint64_t>(to - reached, kKernelWindow));
+    const std::size_t copied = sink.CopyFromHost(sourceFd, reached, window);
+    if (copied == 0) break;
+    reached += copied;
+    counter.GiveUpTo(reached, counted);
   }
-  const std::size_t first = sink.CopyFromHost(sourceFd, head, blockSize);
-  if (first == 0) {
-    for (std::uint64_t at = from; at < from + headLength;) {
-      const auto want =
-          static_cast<std::size_t>(std::min<std::uint64_t>(from + headLength - at, blockSize));
-      const std::size_t n = ReadBlockAt(source, block.get(), want, at);
-      if (n == 0) break;
-      visit(std::string_view(block.get(), n));
-      at += n;
-    }
-    source.Seek(from + headLength);
-    CopyRestThroughBlocks(source, sink, block.get(), blockSize, visit);
-    return;
-  }
-  std::uint64_t reached = head + first;
-  {
-    KernelCopier copier(sink, sourceFd, reached, to);
-    // Read at offsets into a block that stays in the caches: a mapping would end the program
-    // if the file were cut short meanwhile, and its changes would interrupt the copying thread.
-    for (std::uint64_t at = from; at < to;) {
-      const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(to - at, blockSize));
-      const std::size_t n = ReadBlockAt(source, block.get(), want, at);
-      if (n == 0) break;
-      visit(std::string_view(block.get(), n));
-      at += n;
-    }
-    reached = copier.Finish();
-  }
-  // What the kernel left, and what the file gained since it was opened.
-  for (std::uint64_t at = reached; at < to;) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(to - at, blockSize));
-    const std::size_t n = ReadBlockAt(source, block.get(), want, at);
-    if (n == 0) break;
-    sink.Write(std::string_view(block.get(), n));
-    at += n;
-  }
+  // What the kernel left or refused, and what the file gained since it was opened.
+  WriteThroughBlock(source, sink, block, blockSize, reached, to);
+  counter.GiveUpTo(to, counted);
   source.Seek(to);
-  CopyRestThroughBlocks(source, sink, block.get(), blockSize, visit);
+  CopyRestThroughBlocks(source, sink, block, blockSize, count, counted);
 }
 
 void ByteWriter::Close() {

@@ -44,6 +44,9 @@ class OutputChannel {
   virtual std::size_t CopyFromHost(int /*sourceFd*/, std::uint64_t /*offset*/, std::size_t /*n*/) {
     return 0;
   }
+  // Tells that n more bytes follow what was written, so that the file system can place them
+  // at once (cheaper on ext4 than growing the file write by write); a hint only.
+  virtual void Reserve(std::uint64_t /*n*/) {}
 };
 
 // Something that "close all files" must close.
@@ -130,6 +133,8 @@ class ByteWriter : public Closable {
   void Flush();
   // Flushes, then copies as OutputChannel::CopyFromHost does.
   std::size_t CopyFromHost(int sourceFd, std::uint64_t offset, std::size_t n);
+  // Flushes, then passes the hint on as OutputChannel::Reserve does.
+  void Reserve(std::uint64_t n);
   // Flushes and closes; failures raise their error.
   void Close();
   void CloseNow() override;
@@ -144,12 +149,18 @@ class ByteWriter : public Closable {
   bool closed_ = false;
 };
 
-// Writes the rest of source (from its position to its end) to sink and hands it to visit in
-// blocks of blockSize, in order, on this thread. Where both are host files that the kernel
-// copies between, the kernel copies on a thread of its own while the blocks are read beside it;
-// otherwise each block is read, written and visited. When visit throws, the copy stops first.
-void CopyRest(ByteReader& source, ByteWriter& sink, std::size_t blockSize,
-              const std::function<void(std::string_view)>& visit);
+// What a copy counts in each block of the rest (lines, say). It is called on worker threads where
+// the kernel copies, so it must use nothing but the block.
+using BlockCount = std::function<std::size_t(std::string_view block)>;
+
+// Writes the rest of source (from its position to its end) to sink, and calls counted with the
+// count of each of its blocks in order, on this thread: the blocks are cut where the offset in
+// source is a multiple of blockSize. Where both are host files that the kernel copies between,
+// the kernel copies on this thread while the blocks are counted on threads beside it, and each
+// count is given once the copy has passed its block; otherwise each block is read, written and
+// counted. When counted throws, the copy stops there.
+void CopyRestCounting(ByteReader& source, ByteWriter& sink, std::size_t blockSize,
+                      const BlockCount& count, const std::function<void(std::size_t)>& counted);
 
 // In-memory channels, for tests and for small in-program buffers.
 class MemoryInput : public InputChannel {

@@ -73,10 +73,10 @@ class RunCopier {
 
 // The CRs in block: byte-wide counters over pieces short enough that none of them overflows,
 // which the compiler turns into vector code.
-std::int64_t CountCrs(std::string_view block) {
+std::size_t CountCrs(std::string_view block) {
   constexpr std::size_t kLanes = 32;
   constexpr std::size_t kPiece = 255 * kLanes;
-  std::int64_t total = 0;
+  std::size_t total = 0;
   std::size_t at = 0;
   while (block.size() - at >= kLanes) {
     const std::size_t piece = std::min(kPiece, (block.size() - at) / kLanes * kLanes);
@@ -87,17 +87,17 @@ std::int64_t CountCrs(std::string_view block) {
     for (const std::uint8_t lane : lanes) total += lane;
     at += piece;
   }
-  return total + std::count(block.begin() + static_cast<std::ptrdiff_t>(at), block.end(), '\r');
+  return total + static_cast<std::size_t>(std::count(
+                     block.begin() + static_cast<std::ptrdiff_t>(at), block.end(), '\r'));
 }
 
 // After the user has stopped, every byte goes out as it is: the rest is copied whole (by the
 // kernel where it can), and the line count is reported once a block that holds a CR.
 std::int64_t CopyRestCountingLines(ByteReader& source, ByteWriter& sink, std::int64_t line,
                                    const LineProgress& progress) {
-  CopyRest(source, sink, kCopyBlock, [&](std::string_view block) {
-    const std::int64_t crs = CountCrs(block);
+  CopyRestCounting(source, sink, kCopyBlock, CountCrs, [&](std::size_t crs) {
     if (crs == 0) return;
-    line += crs;
+    line += static_cast<std::int64_t>(crs);
     if (progress) progress(line);
   });
   return line;

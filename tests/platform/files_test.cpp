@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "platform/dos_names.h"
 #include "platform/errors.h"
@@ -118,52 +120,126 @@ TEST_F(Files, ACopyIsNeverTheOpenSourceWhateverTheSpelling) {
   EXPECT_FALSE(SameFile("in.txt", "OTHER.TXT"));
 }
 
-// The rest of a host file copied (by the kernel where it can) after what was written: the copy
-// and the visited blocks are the rest exactly, however far the source was read and into
-// whatever output.
-TEST_F(Files, TheRestIsCopiedAndVisitedWhole) {
+// A count that tells blocks apart by their bytes and their length.
+std::size_t HashOf(std::string_view block) {
+  std::size_t hash = 1469598103934665603u;
+  for (const char c : block) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  return hash ^ block.size();
+}
+
+// The counts CopyRestCounting must give for the rest of input from `from`: its blocks cut at
+// multiples of blockSize.
+std::vector<std::size_t> ExpectedCounts(const std::string& input, std::size_t from,
+                                        std::size_t blockSize) {
+  std::vector<std::size_t> counts;
+  for (std::size_t at = from; at < input.size();) {
+    const std::size_t end = std::min(input.size(), (at / blockSize + 1) * blockSize);
+    counts.push_back(HashOf(std::string_view(input).substr(at, end - at)));
+    at = end;
+  }
+  return counts;
+}
+
+enum class Output { kReplace, kAppend, kExtend };
+
+// The rest of a host file copied (by the kernel where it can, with the blocks counted beside)
+// after what was written: the copy is the rest exactly and the counts are those of its blocks
+// in order, however far the source was read and into whatever output; a memory copy of the same
+// input gives the same.
+TEST_F(Files, TheRestIsCopiedAndCountedWhole) {
   struct Case {
     std::string name;
     std::size_t length;
     std::size_t readFirst;
-    bool append;
+    Output output;
   };
-  const std::vector<Case> cases = {
-      {"short rest", 5000, 100, false},
-      {"long rest, odd start", (20 << 20) + 12345, 102, false},
-      {"long rest, read past a boundary", (18 << 20) + 7, (2 << 20) + 5, false},
-      {"long rest, start at a boundary", 19 << 20, 2 << 20, false},
-      {"appended output", (17 << 20) + 3, 77, true},
+  std::vector<Case> cases = {
+      {"short rest", 5000, 100, Output::kReplace},
+      {"empty rest", 4096, 4096, Output::kReplace},
+      {"long rest, odd start", (20 << 20) + 12345, 102, Output::kReplace},
+      {"long rest, read past a boundary", (18 << 20) + 7, (2 << 20) + 5, Output::kReplace},
+      {"long rest, start at a boundary", 19 << 20, 2 << 20, Output::kReplace},
+      {"rest of exactly one window", 16 << 20, 0, Output::kReplace},
+      {"rest one byte over a window", (16 << 20) + 1, 0, Output::kReplace},
+      {"rest one byte short of a window", (16 << 20) + 9, 10, Output::kReplace},
+      {"appended output (no kernel copy)", (17 << 20) + 3, 77, Output::kAppend},
+      {"extended output", (17 << 20) + 3, 77, Output::kExtend},
   };
-  std::string bytes(21 << 20, '\0');
   std::uint32_t seed = 7;
-  for (char& c : bytes) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
+  auto next = [&seed] { return seed = seed * 1103515245 + 12345; };
+  for (int i = 0; i < 4; ++i) {
+    const std::size_t length = (16 << 20) + next() % (5 << 20);
+    cases.push_back({"random " + std::to_string(i), length, next() % (3 << 20),
+                     static_cast<Output>(next() % 3)});
+  }
+  std::string bytes(21 << 20, '\0');
+  for (char& c : bytes) c = static_cast<char>(next() >> 24);
+  const std::size_t blockSize = 1 << 20;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string input = bytes.substr(0, c.length);
     Write("IN.TXT", input);
-    if (c.append) Write("OUT.TXT", "before");
-    std::string visited;
-    std::size_t largest = 0;
+    const std::string before = c.output == Output::kReplace ? "" : "before";
+    if (!before.empty()) Write("OUT.TXT", before);
+    std::vector<std::size_t> counts;
     {
       auto source = OpenInput("IN.TXT", 1 << 16);
-      auto sink = c.append ? OpenAppend("OUT.TXT", 1 << 16) : OpenOutput("OUT.TXT", 1 << 16);
+      auto sink = c.output == Output::kReplace  ? OpenOutput("OUT.TXT", 1 << 16)
+                  : c.output == Output::kAppend ? OpenAppend("OUT.TXT", 1 << 16)
+                                                : OpenExtend("OUT.TXT", 1 << 16);
       std::string first(c.readFirst, '\0');
       ASSERT_EQ(source->Read(first.data(), first.size()), first.size());
       sink->Write(first);
-      CopyRest(*source, *sink, 1 << 20, [&](std::string_view block) {
-        visited += block;
-        largest = std::max(largest, block.size());
-      });
+      CopyRestCounting(*source, *sink, blockSize, HashOf,
+                       [&](std::size_t count) { counts.push_back(count); });
       sink->Close();
     }
-    EXPECT_TRUE(visited == input.substr(c.readFirst));
-    EXPECT_LE(largest, std::size_t{1} << 20);
+    EXPECT_TRUE(counts == ExpectedCounts(input, c.readFirst, blockSize));
     std::ifstream in(dir_ / "OUT.TXT", std::ios::binary);
     const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(out == (c.append ? "before" : "") + input);
+    EXPECT_TRUE(out == before + input);
+    EXPECT_EQ(fs::file_size(dir_ / "OUT.TXT"), before.size() + input.size());
     fs::remove(dir_ / "OUT.TXT");
+
+    std::string copy;
+    std::vector<std::size_t> memoryCounts;
+    auto memorySource = ReaderOver(input, 7);
+    std::string skipped(c.readFirst, '\0');
+    memorySource->Read(skipped.data(), skipped.size());
+    auto memorySink = WriterInto(&copy, 7);
+    CopyRestCounting(*memorySource, *memorySink, blockSize, HashOf,
+                     [&](std::size_t count) { memoryCounts.push_back(count); });
+    memorySink->Close();
+    EXPECT_TRUE(memoryCounts == counts);
+    EXPECT_TRUE(copy == input.substr(c.readFirst));
   }
+}
+
+// A stop from the counts ends the copy there: it passes on, what was written is a start of the
+// rest, and the space set aside for the rest is given back.
+TEST_F(Files, AStopFromTheCountsEndsTheCopy) {
+  std::string input((40 << 20) + 5, 'x');
+  for (std::size_t i = 0; i < input.size(); i += 4099) input[i] = '\n';
+  Write("IN.TXT", input);
+  int given = 0;
+  {
+    auto source = OpenInput("IN.TXT");
+    auto sink = OpenOutput("OUT.TXT");
+    EXPECT_THROW(CopyRestCounting(*source, *sink, 1 << 20, HashOf,
+                                  [&](std::size_t) {
+                                    if (++given == 20) throw EscTrap{};
+                                  }),
+                 EscTrap);
+  }
+  EXPECT_EQ(given, 20);
+  std::ifstream in(dir_ / "OUT.TXT", std::ios::binary);
+  const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_GE(out.size(), std::size_t{20} << 20);
+  EXPECT_LT(out.size(), input.size());
+  EXPECT_TRUE(out == input.substr(0, out.size()));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir_ / "OUT.TXT").c_str(), &st), 0);
+  EXPECT_LE(static_cast<std::uint64_t>(st.st_blocks) * 512, out.size() + (1 << 20));
 }
 
 // Where the kernel cannot write, the writes that follow report the failure.
@@ -172,7 +248,9 @@ TEST_F(Files, TheRestCopiedToAFullDiskReportsIt) {
   EXPECT_EQ(ErrorOf([] {
               auto source = OpenInput("IN.TXT");
               auto out = OpenOutput("C:\\dev\\full", 16);
-              CopyRest(*source, *out, 1 << 20, [](std::string_view) {});
+              CopyRestCounting(
+                  *source, *out, 1 << 20, [](std::string_view) { return std::size_t{0}; },
+                  [](std::size_t) {});
               out->Close();
             }),
             61);
