@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "code_tools/byte_count.h"
+#include "platform/ordered_pool.h"
+#include "platform/processors.h"
 
 namespace qv {
 namespace {
@@ -102,6 +105,113 @@ void SplitChunkByCode(std::string_view chunk, char code, Pieces& pieces) {
   }
 }
 
+// The full pieces of a split by bytes from a host file are written on worker threads, each into
+// a file of its own (the writes to one file would wait for each other), a few pieces ahead of
+// the one whose progress is shown. The pieces are created and closed on the calling thread, in
+// order.
+constexpr unsigned kMostPieceWriters = 4;
+constexpr std::size_t kPiecesAheadPerWriter = 2;
+
+struct BytePiece {
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+  std::unique_ptr<ByteWriter> out;
+  std::vector<std::int64_t> lines;  // the line counter after each run that held an LF
+};
+
+// Copies a full piece in the kernel where it can, and counts its LFs in the runs the plain split
+// would write (cut where the offset from origin is a multiple of kSplitBufferSize); what the
+// kernel leaves is written from the runs read for counting.
+void WriteBytePiece(const ByteReader& source, int sourceFd, std::uint64_t origin,
+                    BytePiece& piece) {
+  const std::uint64_t end = piece.offset + piece.length;
+  piece.out->Reserve(piece.length);
+  std::uint64_t copied = piece.offset;
+  while (copied < end) {
+    const std::size_t n =
+        piece.out->CopyFromHost(sourceFd, copied, static_cast<std::size_t>(end - copied));
+    if (n == 0) break;
+    copied += n;
+  }
+  char* buffer = ThreadBuffer(kSplitBufferSize);
+  std::int64_t line = 1;
+  for (std::uint64_t at = piece.offset; at < end;) {
+    const std::uint64_t runEnd =
+        std::min(end, origin + ((at - origin) / kSplitBufferSize + 1) * kSplitBufferSize);
+    const auto want = static_cast<std::size_t>(runEnd - at);
+    std::size_t got = 0;
+    while (got < want) {
+      const std::size_t n = source.ReadAt(buffer + got, want - got, at + got);
+      if (n == 0) break;
+      got += n;
+    }
+    if (at + got > copied) {
+      const std::uint64_t skip = copied > at ? copied - at : 0;
+      piece.out->Write(std::string_view(buffer + skip, got - static_cast<std::size_t>(skip)));
+    }
+    if (const std::size_t lines = CountLineEnds(std::string_view(buffer, got)); lines > 0) {
+      line += static_cast<std::int64_t>(lines);
+      piece.lines.push_back(line);
+    }
+    if (got < want) break;
+    at = runEnd;
+  }
+}
+
+// The split by bytes of a host file read from a multiple of kSplitBufferSize: the full pieces
+// but piece 999 on worker threads, the rest into the last piece by the kernel's copy.
+int SplitHostFileByBytes(std::uint64_t limit, ByteReader& source, const CreatePiece& create,
+                         const PieceProgress& progress) {
+  const std::string_view prefix = PiecePrefix(SplitWay::kBytes);
+  const int sourceFd = source.HostDescriptor();
+  const std::uint64_t origin = source.Position();
+  const std::uint64_t length = source.Length() > origin ? source.Length() - origin : 0;
+  const int full = static_cast<int>(std::min<std::uint64_t>(length / limit, kMostPieces - 1));
+  const unsigned writers = std::clamp(UsableProcessors(), 1u, kMostPieceWriters);
+  OrderedPool<BytePiece> pool(writers, [&source, sourceFd, origin](BytePiece& piece) {
+    WriteBytePiece(source, sourceFd, origin, piece);
+  });
+  int created = 0;
+  auto createAhead = [&] {
+    while (created < full && pool.InFlight() < writers * kPiecesAheadPerWriter) {
+      const std::uint64_t offset = origin + static_cast<std::uint64_t>(created) * limit;
+      ++created;
+      pool.Submit({offset, limit, create(PieceName(prefix, created)), {}});
+    }
+  };
+  createAhead();
+  for (int number = 1; number <= full; ++number) {
+    BytePiece piece = pool.TakeOldest();
+    if (progress) {
+      for (const std::int64_t line : piece.lines) progress(number, line);
+    }
+    piece.out->Close();
+    createAhead();
+  }
+  source.Seek(origin + static_cast<std::uint64_t>(full) * limit);
+  const std::unique_ptr<ByteWriter> last = create(PieceName(prefix, full + 1));
+  std::int64_t line = 1;
+  CopyRestCounting(source, *last, kSplitBufferSize, CountLineEnds, [&](std::size_t lines) {
+    line += static_cast<std::int64_t>(lines);
+    if (lines > 0 && progress) progress(full + 1, line);
+  });
+  last->Close();
+  return full + 1;
+}
+
+// Whether a split by bytes goes over threads: from a host file, read from a multiple of the
+// buffer size (the runs of the plain split then fall where the kernel's blocks do), into two
+// full pieces at least.
+bool SplitsOverThreads(const SplitOptions& options, const ByteReader& source) {
+  if (options.way != SplitWay::kBytes || !source.ReadsAtOffsets() || source.HostDescriptor() < 0 ||
+      source.Position() % kSplitBufferSize != 0) {
+    return false;
+  }
+  const std::uint64_t length = source.Length();
+  return length > source.Position() &&
+         (length - source.Position()) / static_cast<std::uint64_t>(options.limit) >= 2;
+}
+
 }  // namespace
 
 std::string_view PiecePrefix(SplitWay way) { return way == SplitWay::kLines ? "ASC." : "BIN."; }
@@ -114,6 +224,10 @@ std::string PieceName(std::string_view prefix, int number) {
 
 int RunSplit(const SplitOptions& options, ByteReader& source, const CreatePiece& create,
              const PieceProgress& progress) {
+  if (SplitsOverThreads(options, source)) {
+    return SplitHostFileByBytes(static_cast<std::uint64_t>(options.limit), source, create,
+                                progress);
+  }
   Pieces pieces(PiecePrefix(options.way), create, progress);
   const auto buffer = std::make_unique_for_overwrite<char[]>(kSplitBufferSize);
   std::int64_t bytes = 0;

@@ -211,6 +211,16 @@ std::size_t ByteWriter::CopyFromHost(int sourceFd, std::uint64_t offset, std::si
   return channel_->CopyFromHost(sourceFd, offset, n);
 }
 
+char* ThreadBuffer(std::size_t size) {
+  thread_local std::unique_ptr<char[]> buffer;
+  thread_local std::size_t capacity = 0;
+  if (capacity < size) {
+    buffer = std::make_unique_for_overwrite<char[]>(size);
+    capacity = size;
+  }
+  return buffer.get();
+}
+
 void ByteWriter::Reserve(std::uint64_t n) {
   if (closed_) RaiseError(kErrBadFileName);
   FlushBuffer();
@@ -230,18 +240,6 @@ constexpr std::size_t kKernelWindow = 16 << 20;
 // windows at most.
 constexpr unsigned kMostCounters = 3;
 constexpr std::size_t kWindowsAhead = 2;
-
-// A buffer of this thread, of blockSize bytes at least, kept for its next copies: a copy per
-// piece of a file cut in many would otherwise take fresh memory from the system every time.
-char* ThreadBlock(std::size_t blockSize) {
-  thread_local std::unique_ptr<char[]> block;
-  thread_local std::size_t capacity = 0;
-  if (capacity < blockSize) {
-    block = std::make_unique_for_overwrite<char[]>(blockSize);
-    capacity = blockSize;
-  }
-  return block.get();
-}
 
 // Reads a whole block at offset (less only at the end).
 std::size_t ReadBlockAt(const ByteReader& source, char* block, std::size_t n,
@@ -288,7 +286,7 @@ class BlockCounter {
                std::size_t blockSize, const BlockCount& count)
       : pool_(std::clamp(UsableProcessors() - 1, 1u, kMostCounters),
               [&source, blockSize, &count](CountedBlock& block) {
-                char* buffer = ThreadBlock(blockSize);
+                char* buffer = ThreadBuffer(blockSize);
                 const std::size_t n = ReadBlockAt(source, buffer, block.length, block.offset);
                 block.count = count(std::string_view(buffer, n));
               }),
@@ -344,7 +342,7 @@ void CopyRestThroughBlocks(ByteReader& source, ByteWriter& sink, char* block, st
 
 void CopyRestCounting(ByteReader& source, ByteWriter& sink, std::size_t blockSize,
                       const BlockCount& count, const std::function<void(std::size_t)>& counted) {
-  char* block = ThreadBlock(blockSize);
+  char* block = ThreadBuffer(blockSize);
   const int sourceFd = source.ReadsAtOffsets() ? source.HostDescriptor() : -1;
   const std::uint64_t from = source.Position();
   const std::uint64_t to = std::max(source.Length(), from);

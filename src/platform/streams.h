@@ -149,6 +149,11 @@ class ByteWriter : public Closable {
   bool closed_ = false;
 };
 
+// A buffer of the calling thread, of size bytes at least, kept for its next calls: copies of
+// many short files would otherwise take fresh memory from the system for each. Valid until the
+// next call on the same thread.
+char* ThreadBuffer(std::size_t size);
+
 // What a copy counts in each block of the rest (lines, say). It is called on worker threads where
 // the kernel copies, so it must use nothing but the block.
 using BlockCount = std::function<std::size_t(std::string_view block)>;

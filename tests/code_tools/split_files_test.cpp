@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "test_support.h"
 
 namespace qv {
@@ -153,6 +156,100 @@ TEST(Split, EscFromTheProgressPassesThrough) {
                EscTrap);
 }
 
+// Bytes with LFs at random places, for splits by bytes.
+std::string RandomBytes(std::size_t length, std::uint32_t seed) {
+  std::string bytes(length, '\0');
+  for (char& c : bytes) {
+    seed = seed * 1103515245 + 12345;
+    const auto r = static_cast<unsigned char>(seed >> 24);
+    c = r < 8 ? '\n' : static_cast<char>(r);
+  }
+  return bytes;
+}
+
+SplitOutcome SplitHostFile(const SplitOptions& options, bool hostPieces) {
+  SplitOutcome run;
+  ByteReader source(OpenHostInput("IN.BIN"), 4096);
+  run.last = RunSplit(
+      options, source,
+      [&](const std::string& name) {
+        EXPECT_EQ(run.pieces.count(name), 0u) << name << " created twice";
+        run.pieces[name];
+        return hostPieces ? std::make_unique<ByteWriter>(OpenHostOutput(name, false), 4096)
+                          : WriterInto(&run.pieces[name], 4096);
+      },
+      [&](int piece, std::int64_t line) { run.lines.emplace_back(piece, line); });
+  if (hostPieces) {
+    for (auto& [name, bytes] : run.pieces) bytes = testing::ScratchDir::Read(name);
+  }
+  return run;
+}
+
+// A split by bytes of a host file writes its pieces over threads (by the kernel into host
+// files, by writes into others): the pieces, the progress and the last number are those of the
+// plain split of the same bytes.
+TEST(Split, AHostFileSplitByBytesGivesWhatThePlainSplitGives) {
+  const testing::ScratchDir dir("qv-split");
+  struct Case {
+    std::string name;
+    std::size_t length;
+    std::int64_t limit;
+  };
+  std::vector<Case> cases = {
+      {"empty", 0, 10},
+      {"two full pieces and an empty one", 2000, 1000},
+      {"pieces of one byte, piece 999 takes the rest", 3000, 1},
+      {"an exact multiple of a large piece", 3000000, 1000000},
+      {"one byte past a multiple", 3000001, 1000000},
+      {"pieces longer than a buffer", (5 << 20) + 3, 3000000},
+      {"piece 999 takes a rest for the kernel", 998 * 1000 + (17 << 20), 1000},
+  };
+  std::uint32_t seed = 11;
+  for (int i = 0; i < testing::Rounds(6); ++i) {
+    seed = seed * 1103515245 + 12345;
+    const std::size_t length = seed % (6 << 20);
+    seed = seed * 1103515245 + 12345;
+    cases.push_back({"random " + std::to_string(i), length, 1 + seed % 2500000});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string input = RandomBytes(c.length, static_cast<std::uint32_t>(c.length));
+    testing::ScratchDir::Write("IN.BIN", input);
+    const SplitOptions options{SplitWay::kBytes, c.limit};
+    const SplitOutcome plain = SplitWith(options, input, 4096);
+    for (const bool hostPieces : {false, true}) {
+      SCOPED_TRACE(hostPieces ? "host pieces" : "memory pieces");
+      const SplitOutcome run = SplitHostFile(options, hostPieces);
+      EXPECT_EQ(run.last, plain.last);
+      EXPECT_TRUE(run.pieces == plain.pieces);
+      EXPECT_EQ(run.lines, plain.lines);
+      if (hostPieces) {
+        for (const auto& [name, bytes] : run.pieces) std::filesystem::remove(name);
+      }
+    }
+  }
+}
+
+// A stop from the progress while pieces are written on threads passes on, and the pieces
+// reported before it are whole.
+TEST(Split, EscWhilePiecesAreWrittenOnThreadsPassesThrough) {
+  const testing::ScratchDir dir("qv-split");
+  const std::string input = RandomBytes(40000, 3);
+  testing::ScratchDir::Write("IN.BIN", input);
+  ByteReader source(OpenHostInput("IN.BIN"), 4096);
+  EXPECT_THROW(RunSplit(
+                   {SplitWay::kBytes, 100}, source,
+                   [&](const std::string& name) {
+                     return std::make_unique<ByteWriter>(OpenHostOutput(name, false), 4096);
+                   },
+                   [](int piece, std::int64_t) {
+                     if (piece == 3) throw EscTrap{};
+                   }),
+               EscTrap);
+  EXPECT_EQ(testing::ScratchDir::Read("BIN.001"), input.substr(0, 100));
+  EXPECT_EQ(testing::ScratchDir::Read("BIN.002"), input.substr(100, 100));
+}
+
 struct ReuniteOutcome {
   std::string target;
   int last = 0;
@@ -206,6 +303,30 @@ TEST(Reunite, JoinsWhatASplitCut) {
     const SplitOutcome split = Split(o, input);
     EXPECT_EQ(Reunite(split.pieces, "BIN.").target, input);
   }
+}
+
+// Host pieces joined into a host target that already holds bytes: by the kernel where a piece
+// is long, with the progress of the plain reunion of the same pieces in memory.
+TEST(Reunite, HostPiecesJoinAsInMemory) {
+  const testing::ScratchDir dir("qv-reunite");
+  const Files files = {{"BIN.001", RandomBytes((17 << 20) + 5, 1)},
+                       {"BIN.002", ""},
+                       {"BIN.003", RandomBytes(3, 2)},
+                       {"BIN.004", RandomBytes((16 << 20) + (1 << 20), 3)}};
+  for (const auto& [name, bytes] : files) testing::ScratchDir::Write(name, bytes);
+  testing::ScratchDir::Write("BIN.NEW", "old");
+  std::vector<std::pair<int, std::int64_t>> lines;
+  {
+    const auto target = OpenExtend("BIN.NEW");
+    const int last = RunReunite(
+        "BIN.", [](const std::string& name) { return OpenExistingInput(name, std::nullopt, 4096); },
+        *target, [&](int piece, std::int64_t line) { lines.emplace_back(piece, line); });
+    target->Close();
+    EXPECT_EQ(last, 4);
+  }
+  const ReuniteOutcome plain = Reunite(files, "BIN.", "old");
+  EXPECT_TRUE(testing::ScratchDir::Read("BIN.NEW") == plain.target);
+  EXPECT_EQ(lines, plain.lines);
 }
 
 }  // namespace
