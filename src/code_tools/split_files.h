@@ -40,8 +40,10 @@ using OpenPiece = std::function<std::unique_ptr<ByteReader>(const std::string& n
 // The piece number and its line counter (1 at its start).
 using PieceProgress = std::function<void(int piece, std::int64_t line)>;
 
-// Writes source into pieces 1, 2, ... (piece 999 takes the rest); each piece is closed before
-// the next is created. Returns the number of the last piece.
+// Writes source into pieces 1, 2, ... (piece 999 takes the rest), created and closed in order:
+// each piece is closed before the next is created, except in a split by bytes of a host file,
+// whose full pieces are written a few at a time on threads (the progress still comes in order,
+// on this thread). Returns the number of the last piece.
 // Requires: limit >= 1 for lines and bytes, controlCode 1-255.
 int RunSplit(const SplitOptions& options, ByteReader& source, const CreatePiece& create,
              const PieceProgress& progress);

@@ -1,11 +1,9 @@
 #include "platform/streams.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <unordered_set>
 
 #include "platform/errors.h"
@@ -279,7 +277,8 @@ struct CountedBlock {
 };
 
 // The blocks of [from, to) read at their offsets and counted on worker threads, a bounded
-// number ahead, their counts handed back in order.
+// number ahead, their counts handed back in order. They are read into buffers that stay in the
+// caches, not mapped: a mapping would end the program if the file were cut short meanwhile.
 class BlockCounter {
  public:
   BlockCounter(const ByteReader& source, std::uint64_t from, std::uint64_t to,
@@ -346,11 +345,11 @@ void CopyRestCounting(ByteReader& source, ByteWriter& sink, std::size_t blockSiz
   const int sourceFd = source.ReadsAtOffsets() ? source.HostDescriptor() : -1;
   const std::uint64_t from = source.Position();
   const std::uint64_t to = std::max(source.Length(), from);
+  sink.Reserve(to - from);
   if (sourceFd < 0 || to - from < kKernelWindow) {
     CopyRestThroughBlocks(source, sink, block, blockSize, count, counted);
     return;
   }
-  sink.Reserve(to - from);
   BlockCounter counter(source, from, to, blockSize, count);
   // The bytes up to a boundary of kKernelAlignment go through the buffer: the page cache then
   // gives the copy its large pages, which makes it faster by half.
