@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 #include "code_tools/byte_count.h"
@@ -171,16 +172,25 @@ int SplitHostFileByBytes(std::uint64_t limit, ByteReader& source, const CreatePi
   OrderedPool<BytePiece> pool(writers, [&source, sourceFd, origin](BytePiece& piece) {
     WriteBytePiece(source, sourceFd, origin, piece);
   });
+  // A piece that cannot be created fails where the plain split would: after the pieces before
+  // it are written and reported.
   int created = 0;
+  std::exception_ptr createFailure;
   auto createAhead = [&] {
-    while (created < full && pool.InFlight() < writers * kPiecesAheadPerWriter) {
+    while (!createFailure && created < full && pool.InFlight() < writers * kPiecesAheadPerWriter) {
       const std::uint64_t offset = origin + static_cast<std::uint64_t>(created) * limit;
+      try {
+        pool.Submit({offset, limit, create(PieceName(prefix, created + 1)), {}});
+      } catch (...) {
+        createFailure = std::current_exception();
+        return;
+      }
       ++created;
-      pool.Submit({offset, limit, create(PieceName(prefix, created)), {}});
     }
   };
   createAhead();
   for (int number = 1; number <= full; ++number) {
+    if (number > created) std::rethrow_exception(createFailure);
     BytePiece piece = pool.TakeOldest();
     if (progress) {
       for (const std::int64_t line : piece.lines) progress(number, line);

@@ -250,6 +250,36 @@ TEST(Split, EscWhilePiecesAreWrittenOnThreadsPassesThrough) {
   EXPECT_EQ(testing::ScratchDir::Read("BIN.002"), input.substr(100, 100));
 }
 
+// A piece that cannot be created (here the source itself under a piece name) fails after the
+// pieces before it are written whole, as in the plain split.
+TEST(Split, APieceThatCannotBeCreatedFailsAfterThePiecesBefore) {
+  const testing::ScratchDir dir("qv-split");
+  const std::string input = RandomBytes(9000, 5);
+  testing::ScratchDir::Write("BIN.005", input);
+  ByteReader source(OpenHostInput("BIN.005"), 4096);
+  std::vector<int> shown;
+  try {
+    RunSplit(
+        {SplitWay::kBytes, 1000}, source,
+        [](const std::string& name) {
+          return std::make_unique<ByteWriter>(OpenHostOutput(name, false), 4096);
+        },
+        [&](int piece, std::int64_t) {
+          if (shown.empty() || shown.back() != piece) shown.push_back(piece);
+        });
+    ADD_FAILURE() << "the source was written over";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.code(), 55);
+  }
+  EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 4}));
+  for (int n = 1; n <= 4; ++n) {
+    EXPECT_EQ(testing::ScratchDir::Read(PieceName("BIN.", n)),
+              input.substr(static_cast<std::size_t>(n - 1) * 1000, 1000));
+  }
+  EXPECT_FALSE(testing::ScratchDir::Exists("BIN.006"));
+  EXPECT_EQ(testing::ScratchDir::Read("BIN.005"), input);
+}
+
 struct ReuniteOutcome {
   std::string target;
   int last = 0;
