@@ -450,9 +450,11 @@ std::int64_t ReplaceInBlocks(const DirectReplaceOptions& options, const PairMatc
           }
           if (!blocks.Next(block.text)) break;
           if (block.text.kind == LinePiece::kWholeLines) {
-            // Room for a copy a little longer than the text, made here rather than grown by a
-            // worker, so that the copies' memory is the same from run to run.
-            block.copy.reserve(block.text.length + block.text.length / 8);
+            // Room for a copy of twice the block size, made here rather than grown by a worker:
+            // the copies and the writer's blocks they trade places with keep one size from
+            // block to block, so that the memory stays the same whatever the source's length.
+            block.copy.reserve(
+                std::max(2 * options.blockBytes, block.text.length + block.text.length / 8));
             pool.Submit(std::move(block));
             if (pool.InFlight() >= workers + kWaitingBlocks) writeOldest();
             continue;

@@ -46,9 +46,12 @@ bool LinePieceBlocks::Next(LinePieceBlock& block) {
 }
 
 void LinePieceBlocks::ReadMore(LinePieceBlock& block) {
-  Reserve(block, blockSize_);
+  // A byte more where an LF may be dropped, so that a block is not short by one and read again
+  // (which would make it grow).
+  const std::size_t wanted = blockSize_ + (dropLf_ ? 1 : 0);
+  Reserve(block, wanted);
   char* at = block.bytes.data() + block.length;
-  std::size_t got = source_.Read(at, blockSize_);
+  std::size_t got = source_.Read(at, wanted);
   if (got == 0) ended_ = true;
   if (const void* eof = std::memchr(at, 26, got)) {
     got = static_cast<std::size_t>(static_cast<const char*>(eof) - at);
