@@ -51,7 +51,7 @@ struct DirectReplaceOptions {
   // Without a verification a source of two blocks or more is worked on in blocks of about
   // blockBytes by this many threads; 0: one per processor, at most kMostDirectThreads.
   unsigned threads = 0;
-  std::size_t blockBytes = std::size_t{256} << 10;
+  std::size_t blockBytes = std::size_t{512} << 10;
 };
 
 // Returns the number of lines read.
