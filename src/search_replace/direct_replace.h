@@ -46,7 +46,8 @@ struct DirectReplaceOptions {
   // position. Without it every hit is replaced.
   std::function<bool(const DirectHit&)> verify;
   // Told of hits when there is no verification, for their display: of every hit when the work
-  // runs in one thread; with worker threads of the first hit of each block.
+  // runs in one thread; with worker threads of the first hit of each block of whole lines and of
+  // every hit of a line longer than a block.
   std::function<void(const DirectHit&)> shown;
   // Without a verification a source of two blocks or more is worked on in blocks of about
   // blockBytes by this many threads; 0: one per processor, at most kMostDirectThreads.
