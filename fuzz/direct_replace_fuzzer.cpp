@@ -1,6 +1,7 @@
 // Direct replacement with up to 12 pairs over any bytes: no crash, the same copy whatever the
-// buffer sizes and whether long lines are worked on whole or in windows, and a verification that
-// refuses every hit leaves each line as it was.
+// buffer sizes, whether long lines are worked on whole or in windows and whether blocks of the
+// text are worked on by worker threads, and a verification that refuses every hit leaves each
+// line as it was.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,7 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   o.stopAfterFirstHit = in.Bool();
   o.caseSensitive = in.Bool();
   const std::size_t piece = static_cast<std::size_t>(in.Int(1, 16));
+  const unsigned threads = static_cast<unsigned>(in.Int(2, 4));
+  const std::size_t blockBytes = static_cast<std::size_t>(in.Int(1, 64));
   const std::string text = in.Rest();
+  o.threads = 1;
   const std::string whole =
       qv::fuzzing::RunAtTwoSizes(text, [&](qv::ByteReader& source, qv::ByteWriter& sink) {
         qv::RunDirectReplace(o, source, sink, nullptr);
@@ -34,6 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         qv::RunDirectReplace(o, source, sink, nullptr, piece);
       });
   if (windows != whole) std::abort();
+  // Blocks of whole lines on worker threads, a line longer than a block in pieces: the same copy.
+  qv::DirectReplaceOptions split = o;
+  split.threads = threads;
+  split.blockBytes = blockBytes;
+  split.shown = [](const qv::DirectHit&) {};
+  const std::string blocks =
+      qv::fuzzing::RunOver(text, 5, [&](qv::ByteReader& source, qv::ByteWriter& sink) {
+        qv::RunDirectReplace(split, source, sink, nullptr);
+      });
+  if (blocks != whole) std::abort();
   o.verify = [](const qv::DirectHit&) { return false; };
   const std::string kept =
       qv::fuzzing::RunOver(text, 4096, [&](qv::ByteReader& source, qv::ByteWriter& sink) {

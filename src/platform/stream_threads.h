@@ -177,12 +177,13 @@ class BehindChannel : public OutputChannel {
   WriteBehind& behind_;
 };
 
-// Runs write(out) with out writing behind to sink. When the Esc trap ends it early, what was
-// written up to then still reaches the sink first, as it would without the thread.
+// Runs write(out) with out writing behind to sink in blocks of blockSize. When the Esc trap ends
+// it early, what was written up to then still reaches the sink first, as it would without the
+// thread.
 template <class Write>
-void WriteBehindWith(ByteWriter& sink, Write&& write) {
+void WriteBehindWith(ByteWriter& sink, Write&& write, std::size_t blockSize = kBlockSize) {
   // On the heap: what the thread writes stays away from the caller's own variables.
-  const auto behind = std::make_unique<WriteBehind>(sink);
+  const auto behind = std::make_unique<WriteBehind>(sink, blockSize);
   try {
     write(*behind);
   } catch (const EscTrap&) {

@@ -16,6 +16,8 @@
 namespace qv {
 
 inline constexpr int kMaxSearchPairs = 12;
+// More threads add nothing: reading and writing the copy are then the bound.
+inline constexpr unsigned kMostDirectThreads = 4;
 
 struct SearchPair {
   std::string search;  // never empty
@@ -43,6 +45,14 @@ struct DirectReplaceOptions {
   // Asked for every hit when set; true replaces it, false lets the next pair try at the same
   // position. Without it every hit is replaced.
   std::function<bool(const DirectHit&)> verify;
+  // Told of hits when there is no verification, for their display: of every hit when the work
+  // runs in one thread; with worker threads of the first hit of each block of whole lines and of
+  // every hit of a line longer than a block.
+  std::function<void(const DirectHit&)> shown;
+  // Without a verification a source of two blocks or more is worked on in blocks of about
+  // blockBytes by this many threads; 0: one per processor, at most kMostDirectThreads.
+  unsigned threads = 0;
+  std::size_t blockBytes = std::size_t{512} << 10;
 };
 
 // Returns the number of lines read.

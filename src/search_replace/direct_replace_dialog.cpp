@@ -430,7 +430,12 @@ void RunDirectProcessing(DirectReplaceOptions& options, int verification) {
   auto source = OpenInput(s.sourceName);
   auto copy = OpenOutput(s.copyName);
   HitDisplay display(options, verification);
-  options.verify = [&display](const DirectHit& hit) { return display.Decide(hit); };
+  // Without a question every hit is replaced and only shown.
+  if (verification == 1) {
+    options.verify = [&display](const DirectHit& hit) { return display.Decide(hit); };
+  } else {
+    options.shown = [&display](const DirectHit& hit) { display.Decide(hit); };
+  }
   RunDirectReplace(options, *source, *copy,
                    [&display](std::int64_t line) { display.ShowLine(line); });
   copy->Close();

@@ -27,6 +27,27 @@ TEST_F(DirectReplaceRun, FirstMatchingTextInEntryOrderWins) {
   EXPECT_EQ(Text(25, 34, 14), "PRESS any KEY ");
 }
 
+// A source of several megabytes is worked on in blocks by worker threads: the same copy, and
+// the result as after a short one.
+TEST_F(DirectReplaceRun, ALargeSourceGivesTheCopyOfEveryLine) {
+  std::string input;
+  std::string expected;
+  for (int i = 0; i < 100000; ++i) {
+    const std::string number = std::to_string(i);
+    input += "line " + number + (i % 7 == 0 ? " with Ab and ab\r\n" : " without\r\n");
+    expected += "LINE " + number + (i % 7 == 0 ? " WITH x AND x\r\n" : " WITHOUT\r\n");
+  }
+  Given("IN.TXT", input);
+  Keys(std::string(kWithoutFlowText) +
+       "AB<CR>x<CR>line<CR>LINE<CR>with<CR>WITH<CR>"
+       "and<CR>AND<CR>out<CR>OUT<CR><CR>" +
+       kPlainOptions);
+  EXPECT_EQ(RunProcedure(DirectReplace), "end of keys");
+  EXPECT_EQ(File("OUT.ASC"), expected);
+  EXPECT_EQ(Text(19, 9, 23), "COPY <OUT.ASC> CREATED!");
+  EXPECT_EQ(Text(25, 34, 14), "PRESS any KEY ");
+}
+
 TEST_F(DirectReplaceRun, EntryScreenShowsTheFilesAndThePairs) {
   Given("IN.TXT", "x\r\n");
   Keys(std::string(kWithoutFlowText) + "aa<CR>B<CR>");

@@ -267,6 +267,112 @@ TEST(DirectReplace, GivesWhatTheRuleSpeltOutGives) {
   }
 }
 
+// What a run shows: the copy, the lines counted, the progress as reported (a line reported for
+// each of its pieces counted once) and the hits the display was told of.
+struct Shown {
+  std::string copy;
+  std::int64_t lines = 0;
+  std::vector<std::int64_t> progress;
+  std::vector<Recorded> hits;
+  bool escaped = false;
+};
+
+// Runs with every hit shown to the display, the Esc trap raised at line escAt (never at 0).
+Shown RunShown(const std::string& input, DirectReplaceOptions o, std::int64_t escAt = 0) {
+  Shown shown;
+  o.shown = [&](const DirectHit& hit) {
+    const std::size_t at = hit.position - 1 - hit.lineOffset;
+    shown.hits.push_back({hit.lineNumber,
+                          std::string(hit.line.substr(at, o.pairs[hit.pair].search.size())),
+                          hit.position, hit.pair});
+  };
+  auto source = ReaderOver(input, 5);
+  auto sink = WriterInto(&shown.copy, 5);
+  const LineProgress progress = [&](std::int64_t line) {
+    if (shown.progress.empty() || shown.progress.back() != line) shown.progress.push_back(line);
+    if (line == escAt) throw EscTrap{};
+  };
+  try {
+    shown.lines = RunDirectReplace(o, *source, *sink, progress);
+  } catch (const EscTrap&) {
+    shown.escaped = true;
+  }
+  sink->Close();
+  return shown;
+}
+
+// Texts with every kind of line end, NUL, code 26 now and then, and lines longer than a block.
+std::string AwkwardText(std::mt19937& random, std::size_t size) {
+  static const std::string kBytes = std::string("abcABab  -\t\r\r\n\n\0", 16) + "\xff";
+  std::string text;
+  while (text.size() < size) {
+    const unsigned kind = random() % 100;
+    if (kind == 0) {
+      text += '\x1a';
+    } else if (kind < 4) {
+      text += std::string(random() % 64, "aAb"[random() % 3]);
+    } else {
+      text += kBytes[random() % kBytes.size()];
+    }
+  }
+  return text;
+}
+
+// Without a verification a source of several blocks is worked on in blocks by worker threads:
+// the copy, the progress and the lines are those of one thread; the display is told of some of
+// the hits one thread finds, the first among them, each with its line and position; the Esc
+// trap leaves the copy of the lines before it.
+TEST(DirectReplace, WorkersGiveWhatOneThreadGives) {
+  std::mt19937 random(11);
+  for (int round = 0; round < testing::Rounds(300); ++round) {
+    SCOPED_TRACE(round);
+    DirectReplaceOptions o;
+    const int pairs = 1 + static_cast<int>(random() % kMaxSearchPairs);
+    for (int j = 0; j < pairs; ++j) {
+      std::string search = RandomText(random, 1 + random() % 4);
+      search.erase(std::remove_if(search.begin(), search.end(), [](char c) { return c < 32; }),
+                   search.end());
+      if (search.empty()) search = "ab";
+      o.pairs.push_back({search, std::string(random() % 3, 'X')});
+    }
+    o.everywhere = random() % 3 != 0;
+    o.start = static_cast<int>(random() % 6);
+    o.end = o.start + static_cast<int>(random() % 40);
+    o.stopAfterFirstHit = random() % 4 == 0;
+    o.caseSensitive = random() % 2 == 0;
+    const std::string input = AwkwardText(random, random() % 2000);
+    static constexpr std::size_t kBlocks[] = {1, 2, 7, 64, 4096};
+    DirectReplaceOptions one = o;
+    one.threads = 1;
+    DirectReplaceOptions workers = o;
+    workers.threads = 1 + static_cast<unsigned>(random() % 4);
+    workers.blockBytes = kBlocks[random() % std::size(kBlocks)];
+    SCOPED_TRACE(::testing::Message()
+                 << workers.threads << " threads, blocks of " << workers.blockBytes);
+    const Shown plain = RunShown(input, one);
+    const Shown split = RunShown(input, workers);
+    ASSERT_EQ(split.copy, plain.copy);
+    EXPECT_EQ(split.copy, ModelReplace(input, o));
+    EXPECT_EQ(split.lines, plain.lines);
+    EXPECT_EQ(split.progress, plain.progress);
+    ASSERT_EQ(split.hits.empty(), plain.hits.empty());
+    if (!plain.hits.empty()) {
+      EXPECT_EQ(split.hits.front(), plain.hits.front());
+    }
+    for (const Recorded& hit : split.hits) {
+      EXPECT_NE(std::find(plain.hits.begin(), plain.hits.end(), hit), plain.hits.end())
+          << "line " << hit.line << " position " << hit.position;
+    }
+    if (plain.lines > 0) {
+      const std::int64_t escAt = 1 + static_cast<std::int64_t>(random() % plain.lines);
+      const Shown plainEsc = RunShown(input, one, escAt);
+      const Shown splitEsc = RunShown(input, workers, escAt);
+      EXPECT_TRUE(splitEsc.escaped);
+      EXPECT_EQ(splitEsc.copy, plainEsc.copy) << "Esc at line " << escAt;
+    }
+  }
+}
+
 TEST(DirectReplace, LetsTheEscTrapThrough) {
   testing::ExpectEscPassesThrough("a\r\nb\r\nc\r\n", 2,
                                   [](ByteReader& s, ByteWriter& w, const LineProgress& p) {
