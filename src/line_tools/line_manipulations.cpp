@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "line_tools/byte_scan.h"
 #include "platform/line_views.h"
 #include "platform/stream_threads.h"
 
@@ -31,12 +32,6 @@ bool WithinLine(std::string_view piece, std::string_view line) {
 // The copies below go 64 bytes at a time, as a call of memcpy or memset would cost more than
 // most pieces: the block has 64 bytes of room beyond the line reserved.
 
-// n bytes of a piece within the line to at.
-[[gnu::always_inline]] inline char* PutSlack(char* at, std::string_view piece) {
-  for (std::size_t i = 0; i < piece.size(); i += 64) std::memcpy(at + i, piece.data() + i, 64);
-  return at + piece.size();
-}
-
 [[gnu::always_inline]] inline char* PutBlanks(char* at, std::size_t n) {
   for (std::size_t i = 0; i < n; i += 64) {
     std::memcpy(at + i, line_pieces_detail::kBlanks.data(), 64);
@@ -46,8 +41,11 @@ bool WithinLine(std::string_view piece, std::string_view line) {
 
 [[gnu::always_inline]] inline char* PutPiece(char* at, std::string_view piece,
                                              std::string_view line) {
-  if (WithinLine(piece, line)) return PutSlack(at, piece);
-  std::memcpy(at, piece.data(), piece.size());
+  if (WithinLine(piece, line)) {
+    CopyWhole(at, piece.data(), piece.size());
+  } else if (!piece.empty()) {  // an empty view may hold no pointer at all
+    std::memcpy(at, piece.data(), piece.size());
+  }
   return at + piece.size();
 }
 
@@ -140,8 +138,10 @@ class EditRunner {
                    LinePieces& out) { CopyLinePart(o, line, paste, work_, spare_, out); });
   }
   LineManipulationResult operator()(const CutOptions& o) {
-    return Run([&](std::string_view line, std::string_view, std::string_view& removed,
-                   LinePieces& out) { CutLine(o, line, removed, out); });
+    return Run(
+        [&](std::string_view line, std::string_view, std::string_view& removed, LinePieces& out) {
+          CutLine(o, line, line.size() + LineViews<>::kSlack, removed, out);
+        });
   }
   LineManipulationResult operator()(const InsertOptions& o) {
     return Run([&](std::string_view line, std::string_view, std::string_view&, LinePieces& out) {

@@ -213,7 +213,7 @@ Output ManipulateByLines(const LineEdit& edit, const std::string& input) {
     if (const auto* insert = std::get_if<InsertOptions>(&edit)) {
       InsertIntoLine(*insert, line, pieces);
     } else if (const auto* cut = std::get_if<CutOptions>(&edit)) {
-      CutLine(*cut, line, removed, pieces);
+      CutLine(*cut, line, line.size(), removed, pieces);
       out.deleted += std::string(removed) + "\r\n";
     } else {
       CopyLinePart(std::get<CopyOptions>(edit), line, {}, work, scratch, pieces);
