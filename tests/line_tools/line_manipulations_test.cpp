@@ -251,8 +251,8 @@ ComplexEditOptions RandomComplexEdit(std::mt19937& random) {
   return o;
 }
 
-// An insertion, a cut of columns, a copy of columns (kind 0, 1, 2) at random columns, or a
-// complex edit (kind 3).
+// An insertion, a cut (to or between marks, of columns or at the end), a copy of columns
+// (kind 0, 1, 2) at random columns, or a complex edit (kind 3).
 LineEdit RandomEdit(std::mt19937& random, int kind) {
   const int from = 1 + static_cast<int>(random() % 100);
   const int to = from + static_cast<int>(random() % 100);
@@ -260,7 +260,10 @@ LineEdit RandomEdit(std::mt19937& random, int kind) {
     return InsertOptions{std::string(1 + random() % 70, '+'), from, random() % 2 == 0,
                          random() % 2 == 0, false};
   }
-  if (kind == 1) return CutOptions{CutKind::kColumns, '\0', from, to, 1};
+  if (kind == 1) {
+    const auto cut = static_cast<CutKind>(1 + random() % 4);
+    return CutOptions{cut, random() % 2 == 0 ? 'a' : ' ', from, to, from};
+  }
   if (kind == 3) return RandomComplexEdit(random);
   return CopyOptions{from, to, random() % 2 == 0};
 }
