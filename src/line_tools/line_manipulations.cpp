@@ -31,11 +31,8 @@ bool WithinLine(std::string_view piece, std::string_view line) {
 
 // The copies below go 64 bytes at a time, as a call of memcpy or memset would cost more than
 // most pieces: the block has 64 bytes of room beyond the line reserved.
-
 [[gnu::always_inline]] inline char* PutBlanks(char* at, std::size_t n) {
-  for (std::size_t i = 0; i < n; i += 64) {
-    std::memcpy(at + i, line_pieces_detail::kBlanks.data(), 64);
-  }
+  for (std::size_t i = 0; i < n; i += 64) std::memcpy(at + i, LinePieces::Blanks(), 64);
   return at + n;
 }
 
@@ -60,10 +57,7 @@ bool WithinLine(std::string_view piece, std::string_view line) {
                                            std::string_view line) {
   char* at = copy.Reserve(out.Size() + 2 + 64);
   for (const std::string_view& piece : out) {
-    const bool blanks = reinterpret_cast<std::uintptr_t>(piece.data()) -
-                            reinterpret_cast<std::uintptr_t>(line_pieces_detail::kBlanks.data()) <
-                        LinePieces::kMaxBlanks;
-    at = blanks ? PutBlanks(at, piece.size()) : PutPiece(at, piece, line);
+    at = LinePieces::IsBlanks(piece) ? PutBlanks(at, piece.size()) : PutPiece(at, piece, line);
   }
   EndLine(copy, at);
 }
