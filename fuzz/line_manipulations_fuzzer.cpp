@@ -1,6 +1,8 @@
 // Line manipulations take any file: random options within the dialogues' ranges and random
 // bytes (NUL, code 26, lone CR and LF, lines without end). Every read chunk size must give the
-// same copy, which must be the edit of each line as the reader splits them.
+// same copy, which must be the edit of each line as the reader splits them: for the complex
+// and the cut edits, each line edited and joined the plain way (with the complex edit's marker
+// lines, the cut's DELETE.ASC).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -122,6 +124,38 @@ Output Run(const qv::LineEdit& edit, const std::string& source, const std::strin
   return out;
 }
 
+// The complex edit's copy line by line, the plain way.
+std::string ComplexByLines(const qv::ComplexEditOptions& o, const std::string& source) {
+  auto reader = qv::ReaderOver(source);
+  std::string copy, work, spare;
+  int sinceMarker = 0;
+  for (std::string line; reader->ReadLine(line);) {
+    const qv::ComplexLine edited = qv::EditComplexLine(o, line, work, spare);
+    if (edited.Empty() && !o.emptyLines) continue;
+    copy += edited.Joined() + "\r\n";
+    if (o.markerInterval > 0 && ++sinceMarker == o.markerInterval) {
+      sinceMarker = 0;
+      if (qv::MarkerFollows(o.markerCondition, edited))
+        copy += std::string(1, o.markerCode) + "\r\n";
+    }
+  }
+  return copy;
+}
+
+// The cut's copy and DELETE.ASC line by line, the plain way.
+Output CutByLines(const qv::CutOptions& o, const std::string& source) {
+  auto reader = qv::ReaderOver(source);
+  Output out;
+  qv::LinePieces pieces;
+  for (std::string line; reader->ReadLine(line);) {
+    std::string_view removed;
+    qv::CutLine(o, line, line.size(), removed, pieces);
+    out.copy += pieces.Joined() + "\r\n";
+    out.deleted += std::string(removed) + "\r\n";
+  }
+  return out;
+}
+
 std::size_t CountLines(const std::string& text) {
   auto reader = qv::ReaderOver(text);
   std::size_t n = 0;
@@ -142,11 +176,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Output large = Run(edit, source, paste, 1 << 16);
   Check(small.copy == large.copy && small.deleted == large.deleted);
   Check(small.result.lines == static_cast<std::int64_t>(CountLines(source)));
-  if (!std::holds_alternative<qv::ComplexEditOptions>(edit)) {
+  if (const auto* complex = std::get_if<qv::ComplexEditOptions>(&edit)) {
+    Check(small.copy == ComplexByLines(*complex, source));
+  } else {
     // Every source line gives a copy line, and a cut one DELETE.ASC line.
     Check(small.result.written == small.result.lines);
-    if (std::holds_alternative<qv::CutOptions>(edit)) {
-      Check(static_cast<std::int64_t>(CountLines(small.deleted)) <= small.result.written);
+    if (const auto* cut = std::get_if<qv::CutOptions>(&edit)) {
+      const Output plain = CutByLines(*cut, source);
+      Check(small.copy == plain.copy && small.deleted == plain.deleted);
     }
   }
   return 0;

@@ -70,6 +70,32 @@ inline std::size_t FindOutside(const char* bytes, std::size_t n, std::size_t rea
   return n;
 }
 
+// The index of the first c in bytes[0, n), or n. Whole blocks of 64 bytes are read up to
+// bytes[readable - 1], also past n, so that a short line costs no call and no byte-by-byte
+// tail. Requires: readable >= n.
+inline std::size_t FindByte(const char* bytes, std::size_t n, std::size_t readable, char c) {
+  std::size_t i = 0;
+#if defined(__x86_64__)
+  const __m128i wanted = _mm_set1_epi8(c);
+  for (; i < n && i + 64 <= readable; i += 64) {
+    std::uint64_t found = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 16 * k));
+      found |=
+          std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)))}
+          << (16 * k);
+    }
+    if (found != 0) return std::min(n, i + static_cast<std::size_t>(__builtin_ctzll(found)));
+  }
+#else
+  (void)readable;
+#endif
+  for (; i < n; ++i) {
+    if (bytes[i] == c) return i;
+  }
+  return n;
+}
+
 namespace byte_scan_detail {
 
 using Vector = std::uint8_t __attribute__((vector_size(16)));

@@ -1,5 +1,6 @@
 #include "line_tools/complex_edit.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace qv {
@@ -8,13 +9,15 @@ namespace {
 std::string_view StripLeading(std::string_view s, std::size_t most) {
   std::size_t i = 0;
   while (i < s.size() && i < most && s[i] == ' ') ++i;
-  return s.substr(i);
+  s.remove_prefix(i);
+  return s;
 }
 
 std::string_view StripTrailing(std::string_view s, bool tabsToo) {
   std::size_t n = s.size();
   while (n > 0 && (s[n - 1] == ' ' || (tabsToo && s[n - 1] == '\t'))) --n;
-  return s.substr(0, n);
+  s.remove_suffix(s.size() - n);
+  return s;
 }
 
 constexpr std::size_t kAll = std::string_view::npos;
@@ -41,9 +44,15 @@ std::string_view ReplaceTabs(std::string_view line, int blanks, std::string& wor
 
 }  // namespace
 
-void EditComplexLine(const ComplexEditOptions& o, std::string_view line, std::string& work,
-                     std::string& spare, LinePieces& out) {
-  out.Clear();
+std::string ComplexLine::Joined() const {
+  std::string whole(lead, ' ');
+  whole.append(text);
+  whole.append(tail, ' ');
+  return whole;
+}
+
+ComplexLine EditComplexLine(const ComplexEditOptions& o, std::string_view line, std::string& work,
+                            std::string& spare) {
   if (o.removeAllLeading) line = StripLeading(line, kAll);
   if (o.trailing != TrailingRemoval::kNone) {
     line = StripTrailing(line, o.trailing == TrailingRemoval::kBlanksAndTabs);
@@ -54,10 +63,8 @@ void EditComplexLine(const ComplexEditOptions& o, std::string_view line, std::st
     if (o.trimStartAfterTab) line = StripLeading(line, kAll);
     if (o.trimEndAfterTab) line = StripTrailing(line, false);
   }
-  const auto cutStart = static_cast<std::size_t>(o.cutStart);
-  const auto cutEnd = static_cast<std::size_t>(o.cutEnd);
-  line = cutStart >= line.size() ? std::string_view() : line.substr(cutStart);
-  line = cutEnd >= line.size() ? std::string_view() : line.substr(0, line.size() - cutEnd);
+  line.remove_prefix(std::min(static_cast<std::size_t>(o.cutStart), line.size()));
+  line.remove_suffix(std::min(static_cast<std::size_t>(o.cutEnd), line.size()));
   const auto addStart = static_cast<std::size_t>(o.addStart);
   const auto addEnd = static_cast<std::size_t>(o.addEnd);
   const std::size_t length = addStart + line.size() + addEnd;
@@ -65,25 +72,9 @@ void EditComplexLine(const ComplexEditOptions& o, std::string_view line, std::st
   const std::size_t padding = length < minLength ? minLength - length : 0;
   if (o.lengthRange && (length + padding < static_cast<std::size_t>(o.rangeMin) ||
                         length + padding > static_cast<std::size_t>(o.rangeMax))) {
-    return;
+    return {};
   }
-  out.AddBlanks(addStart);
-  out.Add(line);
-  out.AddBlanks(addEnd + padding);
-}
-
-bool MarkerFollows(MarkerCondition condition, const LinePieces& written) {
-  switch (condition) {
-    case MarkerCondition::kAlways:
-      return true;
-    case MarkerCondition::kAfterEmpty:
-      return written.Empty();
-    case MarkerCondition::kAfterNonEmpty:
-      return !written.Empty();
-    case MarkerCondition::kAfterDigit:
-      return !written.Empty() && written.Front() >= '0' && written.Front() <= '9';
-  }
-  return true;
+  return {addStart, line, addEnd + padding};
 }
 
 }  // namespace qv

@@ -4,10 +4,9 @@
 // line. Pure functions; nothing here reads or writes files.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
-
-#include "line_tools/line_pieces.h"
 
 namespace qv {
 
@@ -42,12 +41,39 @@ struct ComplexEditOptions {
   MarkerCondition markerCondition = MarkerCondition::kAlways;
 };
 
-// The line after the chain of steps into out, as pieces of line, work and blanks (spare is
-// used on the way).
-void EditComplexLine(const ComplexEditOptions& options, std::string_view line, std::string& work,
-                     std::string& spare, LinePieces& out);
+// A result line of the complex edit: lead blanks, a text, then tail blanks, so that a copy of
+// the text is needed only where a TAB was replaced.
+struct ComplexLine {
+  std::size_t lead = 0;
+  std::string_view text;  // a view into the line or into a work string
+  std::size_t tail = 0;
 
-// Whether the written line passes the marker condition.
-bool MarkerFollows(MarkerCondition condition, const LinePieces& written);
+  std::size_t Size() const { return lead + text.size() + tail; }
+  bool Empty() const { return Size() == 0; }
+  // Requires: !Empty()
+  char Front() const { return lead > 0 || text.empty() ? ' ' : text.front(); }
+  std::string Joined() const;
+};
+
+// The line after the chain of steps (work and spare are used on the way; the text may view
+// work); an empty line when the length filter leaves it out.
+ComplexLine EditComplexLine(const ComplexEditOptions& options, std::string_view line,
+                            std::string& work, std::string& spare);
+
+// Whether the written line (anything with Empty() and Front()) passes the marker condition.
+template <class Line>
+bool MarkerFollows(MarkerCondition condition, const Line& written) {
+  switch (condition) {
+    case MarkerCondition::kAlways:
+      return true;
+    case MarkerCondition::kAfterEmpty:
+      return written.Empty();
+    case MarkerCondition::kAfterNonEmpty:
+      return !written.Empty();
+    case MarkerCondition::kAfterDigit:
+      return !written.Empty() && written.Front() >= '0' && written.Front() <= '9';
+  }
+  return true;
+}
 
 }  // namespace qv

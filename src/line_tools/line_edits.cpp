@@ -115,16 +115,18 @@ void CopyLinePart(const CopyOptions& o, std::string_view line, std::string_view 
   Put(out, {Before(padded, s), Columns(padded, e + 1, q - 1), part, From(padded, q)});
 }
 
-void CutLine(const CutOptions& o, std::string_view line, std::string_view& removed,
-             LinePieces& out) {
+void CutLine(const CutOptions& o, std::string_view line, std::size_t readable,
+             std::string_view& removed, LinePieces& out) {
   out.Clear();
   removed = {};
   const auto x = static_cast<std::size_t>(o.from);
   const auto y = static_cast<std::size_t>(o.to);
   const auto n = static_cast<std::size_t>(o.count);
-  const std::size_t i = o.kind == CutKind::kToMark || o.kind == CutKind::kBetweenMarks
-                            ? line.find(o.mark)
-                            : std::string_view::npos;
+  std::size_t i = std::string_view::npos;
+  if (o.kind == CutKind::kToMark || o.kind == CutKind::kBetweenMarks) {
+    i = FindByte(line.data(), line.size(), readable, o.mark);
+    if (i == line.size()) i = std::string_view::npos;
+  }
   switch (o.kind) {
     case CutKind::kToMark:
       if (i == std::string_view::npos) break;

@@ -71,8 +71,9 @@ void CopyLinePart(const CopyOptions& options, std::string_view line, std::string
                   std::string& work, std::string& scratch, LinePieces& out);
 
 // The line without the cut range into out; removed receives the range (a view into line).
-void CutLine(const CutOptions& options, std::string_view line, std::string_view& removed,
-             LinePieces& out);
+// readable as for TrimLine. Requires: readable >= line.size().
+void CutLine(const CutOptions& options, std::string_view line, std::size_t readable,
+             std::string_view& removed, LinePieces& out);
 
 void InsertIntoLine(const InsertOptions& options, std::string_view line, LinePieces& out);
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "line_tools/byte_scan.h"
 #include "platform/line_views.h"
 #include "platform/stream_threads.h"
 
@@ -21,30 +22,57 @@ struct Markers {
   MarkerCondition condition = MarkerCondition::kAlways;
 };
 
-// The pieces and CR LF into the copy's block. A piece within the line has LineViews::kSlack
-// readable bytes after it and is copied 64 bytes at a time, as a call of memcpy would cost more
-// than most pieces; the others are copied by memcpy.
-void PutPieces(WriteBehind& copy, const LinePieces& out, std::string_view line) {
-  char* at = copy.Reserve(out.Size() + 2 + 64);
-  const auto lineStart = reinterpret_cast<std::uintptr_t>(line.data());
-  for (const std::string_view& piece : out) {
-    if (reinterpret_cast<std::uintptr_t>(piece.data()) - lineStart <= line.size()) {
-      for (std::size_t i = 0; i < piece.size(); i += 64) {
-        std::memcpy(at + i, piece.data() + i, 64);
-      }
-    } else {
-      std::memcpy(at, piece.data(), piece.size());
-    }
-    at += piece.size();
+// Whether piece lies within line (it has LineViews::kSlack readable bytes after it).
+bool WithinLine(std::string_view piece, std::string_view line) {
+  return reinterpret_cast<std::uintptr_t>(piece.data()) -
+             reinterpret_cast<std::uintptr_t>(line.data()) <=
+         line.size();
+}
+
+// The copies below go 64 bytes at a time, as a call of memcpy or memset would cost more than
+// most pieces: the block has 64 bytes of room beyond the line reserved.
+[[gnu::always_inline]] inline char* PutBlanks(char* at, std::size_t n) {
+  for (std::size_t i = 0; i < n; i += 64) std::memcpy(at + i, LinePieces::Blanks(), 64);
+  return at + n;
+}
+
+[[gnu::always_inline]] inline char* PutPiece(char* at, std::string_view piece,
+                                             std::string_view line) {
+  if (WithinLine(piece, line)) {
+    CopyWhole(at, piece.data(), piece.size());
+  } else if (!piece.empty()) {  // an empty view may hold no pointer at all
+    std::memcpy(at, piece.data(), piece.size());
   }
-  *at++ = '\r';
-  *at++ = '\n';
-  copy.Commit(at);
+  return at + piece.size();
+}
+
+[[gnu::always_inline]] inline void EndLine(WriteBehind& copy, char* at) {
+  at[0] = '\r';
+  at[1] = '\n';
+  copy.Commit(at + 2);
+}
+
+// The pieces and CR LF into the copy's block.
+[[gnu::always_inline]] inline void PutLine(WriteBehind& copy, const LinePieces& out,
+                                           std::string_view line) {
+  char* at = copy.Reserve(out.Size() + 2 + 64);
+  for (const std::string_view& piece : out) {
+    at = LinePieces::IsBlanks(piece) ? PutBlanks(at, piece.size()) : PutPiece(at, piece, line);
+  }
+  EndLine(copy, at);
+}
+
+[[gnu::always_inline]] inline void PutLine(WriteBehind& copy, const ComplexLine& out,
+                                           std::string_view line) {
+  char* at = copy.Reserve(out.Size() + 2 + 64);
+  at = PutBlanks(at, out.lead);
+  at = PutPiece(at, out.text, line);
+  EndLine(copy, PutBlanks(at, out.tail));
 }
 
 // The line loop shared by every edit; editLine(line, pasteLine, removed, out) puts the result
-// into out.
-template <class EditLine>
+// into out, a LinePieces or a ComplexLine.
+template <class Out, class EditLine>
 LineManipulationResult RunLines(const LineManipulationStreams& io, const LineProgress& progress,
                                 bool emptyLines, const Markers& markers, EditLine&& editLine) {
   LineManipulationResult result;
@@ -58,7 +86,7 @@ LineManipulationResult RunLines(const LineManipulationStreams& io, const LinePro
   std::string pasteLine;
   bool pasteLeft = io.paste != nullptr;
   int sinceMarker = 0;
-  LinePieces out;
+  Out out;
   std::string_view line;
   while (lines.Next(line)) {
     ++result.lines;
@@ -67,9 +95,9 @@ LineManipulationResult RunLines(const LineManipulationStreams& io, const LinePro
     std::string_view removed;
     editLine(line, std::string_view(pasteLine), removed, out);
     if (out.Empty() && !emptyLines) continue;
-    PutPieces(copy, out, line);
+    PutLine(copy, out, line);
     ++result.written;
-    if (deleted) deleted->AppendLine(removed);
+    if (deleted) deleted->AppendSlackLine(removed);
     if (markers.interval > 0 && ++sinceMarker == markers.interval) {
       sinceMarker = 0;
       if (MarkerFollows(markers.condition, out)) {
@@ -104,8 +132,10 @@ class EditRunner {
                    LinePieces& out) { CopyLinePart(o, line, paste, work_, spare_, out); });
   }
   LineManipulationResult operator()(const CutOptions& o) {
-    return Run([&](std::string_view line, std::string_view, std::string_view& removed,
-                   LinePieces& out) { CutLine(o, line, removed, out); });
+    return Run(
+        [&](std::string_view line, std::string_view, std::string_view& removed, LinePieces& out) {
+          CutLine(o, line, line.size() + LineViews<>::kSlack, removed, out);
+        });
   }
   LineManipulationResult operator()(const InsertOptions& o) {
     return Run([&](std::string_view line, std::string_view, std::string_view&, LinePieces& out) {
@@ -114,15 +144,17 @@ class EditRunner {
   }
   LineManipulationResult operator()(const ComplexEditOptions& o) {
     const Markers markers{o.markerInterval, o.markerCode, o.markerCondition};
-    return RunLines(io_, progress_, o.emptyLines, markers,
-                    [&](std::string_view line, std::string_view, std::string_view&,
-                        LinePieces& out) { EditComplexLine(o, line, work_, spare_, out); });
+    return RunLines<ComplexLine>(
+        io_, progress_, o.emptyLines, markers,
+        [&](std::string_view line, std::string_view, std::string_view&, ComplexLine& out) {
+          out = EditComplexLine(o, line, work_, spare_);
+        });
   }
 
  private:
   template <class EditLine>
   LineManipulationResult Run(EditLine&& editLine) {
-    return RunLines(io_, progress_, true, Markers{}, editLine);
+    return RunLines<LinePieces>(io_, progress_, true, Markers{}, editLine);
   }
 
   const LineManipulationStreams& io_;

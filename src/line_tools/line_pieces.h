@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,13 @@ class LinePieces {
   }
   // n blanks. Requires: n <= kMaxBlanks.
   void AddBlanks(std::size_t n) { Add(std::string_view(line_pieces_detail::kBlanks.data(), n)); }
+  // kMaxBlanks blanks, those of every run AddBlanks adds.
+  static const char* Blanks() { return line_pieces_detail::kBlanks.data(); }
+  static bool IsBlanks(std::string_view piece) {
+    return reinterpret_cast<std::uintptr_t>(piece.data()) -
+               reinterpret_cast<std::uintptr_t>(Blanks()) <
+           kMaxBlanks;
+  }
 
   bool Empty() const { return count_ == 0; }
   char Front() const { return pieces_[0].front(); }  // Requires: !Empty()

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -66,6 +67,11 @@ TEST(ByteScan, VectorScansFindWhatByteByByteScansFind) {
         const std::size_t control = ControlByBytes(p, n);
         ASSERT_EQ(CopyPrintable(p, n, out.data()), control) << "at " << at << ", " << n;
         ASSERT_EQ(out.compare(0, control, b, at, control), 0) << "at " << at << ", " << n;
+        for (const char c : {'a', '\r', ',', ' '}) {
+          const std::size_t first = std::min(n, std::string_view(p, n).find(c));
+          ASSERT_EQ(FindByte(p, n, n + kSlack, c), first) << "at " << at << ", " << n << " " << c;
+          ASSERT_EQ(FindByte(p, n, n, c), first) << "at " << at << ", " << n << " " << c;
+        }
         CopyWhole(out.data(), p, n);
         ASSERT_EQ(out.compare(0, n, b, at, n), 0) << "at " << at << ", " << n;
         for (std::size_t from = 0; from <= n; from += 1 + from / 2) {

@@ -89,9 +89,7 @@ TEST(EditComplexLine, RunsTheStepsInTheirOrder) {
     c.set(o);
     std::string work = "old";
     std::string spare;
-    LinePieces out;
-    EditComplexLine(o, c.line, work, spare, out);
-    EXPECT_EQ(out.Joined(), c.expected);
+    EXPECT_EQ(EditComplexLine(o, c.line, work, spare).Joined(), c.expected);
   }
 }
 
@@ -109,31 +107,36 @@ TEST(EditComplexLine, LengthRangeEmptiesLinesOutsideIt) {
     SCOPED_TRACE(line);
     std::string work;
     std::string spare;
-    LinePieces out;
-    EditComplexLine(o, line, work, spare, out);
-    EXPECT_EQ(out.Joined(), expected);
+    EXPECT_EQ(EditComplexLine(o, line, work, spare).Joined(), expected);
   }
 }
 
 TEST(MarkerFollows, TestsTheLineJustWritten) {
   struct MarkerCase {
     MarkerCondition condition;
-    std::string line;
+    ComplexLine line;
     bool follows;
   };
   const std::vector<MarkerCase> cases = {
-      {MarkerCondition::kAlways, "", true},         {MarkerCondition::kAlways, "x", true},
-      {MarkerCondition::kAfterEmpty, "", true},     {MarkerCondition::kAfterEmpty, " ", false},
-      {MarkerCondition::kAfterNonEmpty, "", false}, {MarkerCondition::kAfterNonEmpty, "x", true},
-      {MarkerCondition::kAfterDigit, "7 x", true},  {MarkerCondition::kAfterDigit, "0", true},
-      {MarkerCondition::kAfterDigit, " 7", false},  {MarkerCondition::kAfterDigit, "", false},
-      {MarkerCondition::kAfterDigit, "x1", false},
+      {MarkerCondition::kAlways, {}, true},
+      {MarkerCondition::kAlways, {0, "x", 0}, true},
+      {MarkerCondition::kAfterEmpty, {}, true},
+      {MarkerCondition::kAfterEmpty, {0, " ", 0}, false},
+      {MarkerCondition::kAfterEmpty, {0, "", 2}, false},
+      {MarkerCondition::kAfterNonEmpty, {}, false},
+      {MarkerCondition::kAfterNonEmpty, {0, "x", 0}, true},
+      {MarkerCondition::kAfterNonEmpty, {1, "", 0}, true},
+      {MarkerCondition::kAfterDigit, {0, "7 x", 0}, true},
+      {MarkerCondition::kAfterDigit, {0, "0", 3}, true},
+      {MarkerCondition::kAfterDigit, {0, " 7", 0}, false},
+      {MarkerCondition::kAfterDigit, {1, "7", 0}, false},
+      {MarkerCondition::kAfterDigit, {}, false},
+      {MarkerCondition::kAfterDigit, {0, "", 4}, false},
+      {MarkerCondition::kAfterDigit, {0, "x1", 0}, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(1, static_cast<char>(c.condition)) + " '" + c.line + "'");
-    LinePieces written;
-    written.Add(c.line);
-    EXPECT_EQ(MarkerFollows(c.condition, written), c.follows);
+    SCOPED_TRACE(std::string(1, static_cast<char>(c.condition)) + " '" + c.line.Joined() + "'");
+    EXPECT_EQ(MarkerFollows(c.condition, c.line), c.follows);
   }
 }
 

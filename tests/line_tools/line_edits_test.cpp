@@ -180,11 +180,16 @@ TEST(CutLine, CutsARangeAndHandsItBack) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string_view removed = "stale";
-    LinePieces out;
-    CutLine(c.options, c.line, removed, out);
-    EXPECT_EQ(out.Joined(), c.expected);
-    EXPECT_EQ(removed, c.removed);
+    // Read as far as the line goes, and with readable bytes beyond it that are all marks.
+    std::string slack = c.line + std::string(64, c.options.mark);
+    for (const std::size_t readable : {c.line.size(), slack.size()}) {
+      SCOPED_TRACE("readable " + std::to_string(readable));
+      std::string_view removed = "stale";
+      LinePieces out;
+      CutLine(c.options, std::string_view(slack).substr(0, c.line.size()), readable, removed, out);
+      EXPECT_EQ(out.Joined(), c.expected);
+      EXPECT_EQ(removed, c.removed);
+    }
   }
 }
 

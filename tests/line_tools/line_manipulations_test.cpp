@@ -177,6 +177,23 @@ TEST(LineManipulation, ProgressComesEveryBlockOfLinesAndEscPassesThrough) {
                EscTrap);
 }
 
+// The complex edit's line the straightforward way, with its marker line.
+void EditByLine(const ComplexEditOptions& o, const std::string& line, int& sinceMarker,
+                Output& out) {
+  std::string work, spare;
+  const ComplexLine edited = EditComplexLine(o, line, work, spare);
+  if (edited.Empty() && !o.emptyLines) return;
+  out.copy += edited.Joined() + "\r\n";
+  ++out.result.written;
+  if (o.markerInterval > 0 && ++sinceMarker == o.markerInterval) {
+    sinceMarker = 0;
+    if (MarkerFollows(o.markerCondition, edited)) {
+      out.copy += std::string(1, o.markerCode) + "\r\n";
+      ++out.result.markers;
+    }
+  }
+}
+
 // The loop the straightforward way: lines by ReadLine, each edited by the line functions and
 // written with CR LF (the cut range into the second file).
 Output ManipulateByLines(const LineEdit& edit, const std::string& input) {
@@ -184,24 +201,58 @@ Output ManipulateByLines(const LineEdit& edit, const std::string& input) {
   auto source = ReaderOver(input);
   std::string line, work, scratch;
   LinePieces pieces;
+  int sinceMarker = 0;
   while (source->ReadLine(line)) {
+    ++out.result.lines;
+    if (const auto* complex = std::get_if<ComplexEditOptions>(&edit)) {
+      EditByLine(*complex, line, sinceMarker, out);
+      continue;
+    }
     pieces.Clear();
     std::string_view removed;
     if (const auto* insert = std::get_if<InsertOptions>(&edit)) {
       InsertIntoLine(*insert, line, pieces);
     } else if (const auto* cut = std::get_if<CutOptions>(&edit)) {
-      CutLine(*cut, line, removed, pieces);
+      CutLine(*cut, line, line.size(), removed, pieces);
       out.deleted += std::string(removed) + "\r\n";
     } else {
       CopyLinePart(std::get<CopyOptions>(edit), line, {}, work, scratch, pieces);
     }
     out.copy += pieces.Joined() + "\r\n";
-    ++out.result.lines;
+    ++out.result.written;
   }
   return out;
 }
 
-// An insertion, a cut of columns or a copy of columns (kind 0, 1, 2) at random columns.
+// Random complex edit options within the dialogue's ranges, the minimum length now and then at
+// its largest.
+ComplexEditOptions RandomComplexEdit(std::mt19937& random) {
+  const auto upTo = [&](int most) { return static_cast<int>(random() % (most + 1)); };
+  ComplexEditOptions o;
+  o.removeAllLeading = upTo(1) == 1;
+  o.leadingLimit = upTo(80);
+  o.trailing = static_cast<TrailingRemoval>(upTo(1) * (upTo(1) == 1 ? 3 : 1));
+  o.replaceTab = upTo(1) == 1;
+  o.tabBlanks = upTo(80);
+  o.trimStartAfterTab = upTo(1) == 1;
+  o.trimEndAfterTab = upTo(1) == 1;
+  o.cutStart = upTo(3) == 0 ? upTo(80) : 0;
+  o.cutEnd = upTo(3) == 0 ? upTo(80) : 0;
+  o.addStart = upTo(1) == 0 ? upTo(80) : 0;
+  o.addEnd = upTo(1) == 0 ? upTo(80) : 0;
+  o.minLength = upTo(9) == 0 ? 9999 : upTo(300);
+  o.lengthRange = upTo(3) == 0;
+  o.rangeMin = 1 + upTo(200);
+  o.rangeMax = o.rangeMin + upTo(200);
+  o.emptyLines = upTo(1) == 1;
+  o.markerInterval = upTo(3);
+  o.markerCode = static_cast<char>(1 + upTo(254));
+  o.markerCondition = static_cast<MarkerCondition>("AENZ"[upTo(3)]);
+  return o;
+}
+
+// An insertion, a cut (to or between marks, of columns or at the end), a copy of columns
+// (kind 0, 1, 2) at random columns, or a complex edit (kind 3).
 LineEdit RandomEdit(std::mt19937& random, int kind) {
   const int from = 1 + static_cast<int>(random() % 100);
   const int to = from + static_cast<int>(random() % 100);
@@ -209,28 +260,35 @@ LineEdit RandomEdit(std::mt19937& random, int kind) {
     return InsertOptions{std::string(1 + random() % 70, '+'), from, random() % 2 == 0,
                          random() % 2 == 0, false};
   }
-  if (kind == 1) return CutOptions{CutKind::kColumns, '\0', from, to, 1};
+  if (kind == 1) {
+    const auto cut = static_cast<CutKind>(1 + random() % 4);
+    return CutOptions{cut, random() % 2 == 0 ? 'a' : ' ', from, to, from};
+  }
+  if (kind == 3) return RandomComplexEdit(random);
   return CopyOptions{from, to, random() % 2 == 0};
 }
 
-// The pieces go into the writer's block 64 bytes at a time when they lie within the line: lines
-// and pieces of every length around that, lines longer than the reads, against the model.
+// The pieces go into the writer's block 64 bytes at a time when they lie within the line or are
+// blanks: lines and pieces of every length around that, lines longer than the reads, against
+// the model.
 TEST(LineManipulation, AgreesWithTheLineFunctionsLineByLine) {
   std::mt19937 random(21);
   const std::string bytes = std::string("abc \t\r\n\r\n\x1a", 11) + std::string(1, '\0');
-  for (int round = 0; round < testing::Rounds(300); ++round) {
+  for (int round = 0; round < testing::Rounds(400); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::string input;
     const std::size_t length = round % 30 == 0 ? 100000 : random() % 2000;
     while (input.size() < length) {
       input.append(random() % 3 == 0 ? 1 + random() % 150 : 1, bytes[random() % bytes.size()]);
     }
-    const LineEdit edit = RandomEdit(random, round % 3);
+    const LineEdit edit = RandomEdit(random, round % 4);
     const Output expected = ManipulateByLines(edit, input);
     const Output out = Manipulate(edit, input);
     EXPECT_EQ(out.copy, expected.copy);
     EXPECT_EQ(out.deleted, expected.deleted);
     EXPECT_EQ(out.result.lines, expected.result.lines);
+    EXPECT_EQ(out.result.written, expected.result.written);
+    EXPECT_EQ(out.result.markers, expected.result.markers);
   }
 }
 
