@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "search_replace/list_line.h"
 #include "search_replace/text_scan.h"
 
 namespace qv {
@@ -66,7 +67,8 @@ void BatchRound::Read(ByteReader& source, std::size_t batchBytes) {
       // Room for a copy a little longer than the text, made here rather than grown by a
       // worker, so that the copies' memory is the same from run to run, whichever thread takes
       // which batch.
-      batch->copy.reserve(batch->length + batch->length / 8);
+      const std::size_t room = batch->length + batch->length / 8 + ListOutput::kOverrun + 64;
+      if (batch->copy.size() < room) batch->copy.resize(room);
       submit_(std::move(*batch));
     }
   } catch (...) {
@@ -81,14 +83,13 @@ void BatchRound::WriteAll(ByteWriter& sink) {
   while (std::optional<LineBatch> batch = toWrite_.Pop()) {
     if (!failed) {
       try {
-        sink.Write(batch->copy);
+        sink.Write(std::string_view(batch->copy.data(), batch->copyLength));
       } catch (...) {
         const std::lock_guard<std::mutex> lock(failureMutex_);
         failure_ = std::current_exception();
         failed = true;
       }
     }
-    batch->copy.clear();
     spare_.Push(std::move(*batch));
   }
 }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/streams.h"
 
@@ -26,7 +27,8 @@ struct LineBatch {
   std::string text;
   std::size_t length = 0;  // of the block in text
   std::int64_t lines = 0;
-  std::string copy;
+  std::vector<char> copy;  // its first copyLength bytes
+  std::size_t copyLength = 0;
   bool last = false;           // holds no text: the source has ended, or failed
   std::exception_ptr failure;  // on the last batch: why the reading stopped early
 };

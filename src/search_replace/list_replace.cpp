@@ -119,16 +119,13 @@ void ReplaceBatch(const ListReplaceOptions& options, const ListChunk& chunk, Lin
   IndexedMatcher<kMapped> matcher(chunk, map);
   const LineCondition condition(options);
   std::vector<char> padded;
-  // Small buffers, as each batch makes its own: they come from the heap, not fresh pages.
-  constexpr std::size_t kPiece = std::size_t{64} << 10;
-  auto writer = WriterInto(&batch.copy, kPiece);
-  ListOutput output(*writer, kPiece);
+  // Straight into the batch's copy, which stays as large as the largest copy it held.
+  ListOutput output(std::move(batch.copy));
   batch.lines = VisitBlockLines(std::string_view(batch.text).substr(0, batch.length),
                                 [&](std::string_view line) {
                                   ReplaceLine(matcher, condition, options, line, padded, output);
                                 });
-  output.Flush();
-  writer->Close();
+  batch.copyLength = output.Release(batch.copy);
 }
 
 // RunIndexed with blocks of lines worked on by worker threads, read and written on threads of
