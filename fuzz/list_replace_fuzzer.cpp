@@ -38,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string indexed = Run(o, list, source, 4096);
   o.threads = 3;
   if (Run(o, list, source, 7) != indexed) std::abort();
+  o.threads = 2;
+  o.batchBytes = 1;
+  if (Run(o, list, source, 1) != indexed) std::abort();
   o.threads = 1;
   o.indexBudget = 1;
   o.streamBlockBytes = 16;

@@ -43,11 +43,12 @@ class OrderedPool {
     std::lock_guard<std::mutex> lock(mutex_);
     return slots_.size();
   }
-  // The oldest batch once its work is done; the work's exception, if it threw, is thrown here.
-  // Requires: InFlight() > 0.
+  // The oldest batch once its work is done (waiting for one to be submitted, from another
+  // thread, when none is); the work's exception, if it threw, is thrown here.
   Batch TakeOldest() {
     std::unique_lock<std::mutex> lock(mutex_);
-    oldestDone_.wait(lock, [this] { return slots_.front().state == State::kDone; });
+    oldestDone_.wait(lock,
+                     [this] { return !slots_.empty() && slots_.front().state == State::kDone; });
     Slot slot = std::move(slots_.front());
     slots_.pop_front();
     --taken_;

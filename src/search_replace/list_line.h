@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/streams.h"
@@ -43,7 +44,13 @@ class ListOutput {
   static constexpr std::size_t kOverrun = 32;
 
   explicit ListOutput(ByteWriter& sink, std::size_t flushAt = kDefaultBufferSize)
-      : sink_(sink), flushAt_(flushAt), buffer_(flushAt + kOverrun + 64) {}
+      : sink_(&sink), flushAt_(flushAt), buffer_(flushAt + kOverrun + 64) {}
+  // Gathers every line in buffer, grown where needed, and hands nothing to a writer: Release()
+  // gives the buffer back. A buffer used again keeps its size, so it is not cleared again.
+  explicit ListOutput(std::vector<char>&& buffer)
+      : sink_(nullptr), flushAt_(SIZE_MAX), buffer_(std::move(buffer)) {
+    if (buffer_.size() < kOverrun + 64) buffer_.resize(kOverrun + 64);
+  }
 
   void BeginLine() { lineStart_ = used_; }
   // Inline, as it runs twice for every hit; growing is the rare case.
@@ -70,9 +77,15 @@ class ListOutput {
     used_ += 2;
     if (used_ >= flushAt_) Flush();
   }
+  // Requires: a writer.
   void Flush() {
-    sink_.Write(std::string_view(buffer_.data(), used_));
+    sink_->Write(std::string_view(buffer_.data(), used_));
     used_ = 0;
+  }
+  // The buffer with the lines gathered at its start; returns their length.
+  std::size_t Release(std::vector<char>& buffer) {
+    buffer = std::move(buffer_);
+    return used_;
   }
 
  private:
@@ -80,7 +93,7 @@ class ListOutput {
     buffer_.resize(std::max(2 * buffer_.size(), used_ + n + 2 * kOverrun));
   }
 
-  ByteWriter& sink_;
+  ByteWriter* sink_;  // none when gathering
   std::size_t flushAt_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/errors.h"
 #include "platform/ordered_pool.h"
 #include "platform/processors.h"
 #include "platform/text_case.h"
+#include "search_replace/list_batches.h"
 #include "search_replace/list_chunk.h"
 #include "search_replace/list_line.h"
 #include "search_replace/list_stream.h"
@@ -111,73 +113,54 @@ std::int64_t RunIndexed(const ListReplaceOptions& options, const ListChunk& chun
   return count;
 }
 
-// A block of whole lines for a worker (followed by the scanner's slack, as every scanned line
-// is), how many lines it held and their copy.
-struct LineBatch {
-  std::string text;
-  std::size_t length = 0;  // of the block in text
-  std::int64_t lines = 0;
-  std::string copy;
-};
-
 template <bool kMapped>
 void ReplaceBatch(const ListReplaceOptions& options, const ListChunk& chunk, LineBatch& batch) {
   const CompareMap map = MakeCompareMap(options);
   IndexedMatcher<kMapped> matcher(chunk, map);
   const LineCondition condition(options);
   std::vector<char> padded;
-  // Small buffers, as each batch makes its own: they come from the heap, not fresh pages.
-  constexpr std::size_t kPiece = std::size_t{64} << 10;
-  auto writer = WriterInto(&batch.copy, kPiece);
-  ListOutput output(*writer, kPiece);
+  // Straight into the batch's copy, which stays as large as the largest copy it held.
+  ListOutput output(std::move(batch.copy));
   batch.lines = VisitBlockLines(std::string_view(batch.text).substr(0, batch.length),
                                 [&](std::string_view line) {
                                   ReplaceLine(matcher, condition, options, line, padded, output);
                                 });
-  output.Flush();
-  writer->Close();
+  batch.copyLength = output.Release(batch.copy);
 }
 
-// RunIndexed with blocks of lines worked on by worker threads. The progress is reported for
-// each line and the copy written in the lines' order, as a block comes back; the blocks' buffers
-// are used again.
+// RunIndexed with blocks of lines worked on by worker threads, read and written on threads of
+// their own. The progress is reported for each line and the copy written in the lines' order, as
+// a block comes back; the blocks' buffers are used again.
 template <bool kMapped>
 std::int64_t RunIndexedInBatches(const ListReplaceOptions& options, const ListChunk& chunk,
                                  ByteReader& source, ByteWriter& sink, unsigned threads,
                                  const LineProgress& progress) {
   OrderedPool<LineBatch> pool(threads, [&options, &chunk](LineBatch& batch) {
-    ReplaceBatch<kMapped>(options, chunk, batch);
+    if (!batch.last) ReplaceBatch<kMapped>(options, chunk, batch);
   });
-  std::vector<LineBatch> spare;
+  // Enough batches for every worker to have the next one at hand.
+  BatchRound round(source, options.batchBytes, 2 * std::size_t{threads} + 2, sink,
+                   [&pool](LineBatch batch) { pool.Submit(std::move(batch)); });
   std::int64_t count = 0;
-  const auto writeOldest = [&] {
-    LineBatch done = pool.TakeOldest();
-    for (std::int64_t i = 0; i < done.lines; ++i) {
-      ++count;
-      if (progress) progress(count);
-    }
-    sink.Write(done.copy);
-    done.copy.clear();
-    spare.push_back(std::move(done));
-  };
-  LineBlocks blocks(source, options.batchBytes);
   for (;;) {
-    LineBatch batch;
-    if (!spare.empty()) {
-      batch = std::move(spare.back());
-      spare.pop_back();
+    LineBatch done = pool.TakeOldest();
+    if (done.last) {
+      round.Finish();
+      if (done.failure) std::rethrow_exception(done.failure);
+      return count;
     }
-    if (!blocks.Next(batch.text)) break;
-    batch.length = batch.text.size();
-    batch.text.append(LineScanner::kSlack, ' ');
-    // Room for a copy a little longer than the text, made here rather than grown by a worker,
-    // so that the copies' memory is the same from run to run, whichever thread takes which batch.
-    batch.copy.reserve(batch.length + batch.length / 8);
-    pool.Submit(std::move(batch));
-    if (pool.InFlight() >= 2 * threads) writeOldest();
+    try {
+      for (std::int64_t i = 0; i < done.lines; ++i) {
+        ++count;
+        if (progress) progress(count);
+      }
+    } catch (const EscTrap&) {
+      // What was reported before reaches the copy, as it would without the threads.
+      round.Finish();
+      throw;
+    }
+    round.Write(std::move(done));
   }
-  while (pool.InFlight() > 0) writeOldest();
-  return count;
 }
 
 // Worker threads for a source of the given length: none below two batches.

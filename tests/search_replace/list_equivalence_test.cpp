@@ -188,6 +188,8 @@ TEST(ListReplaceEquivalence, IndexAndStreamGiveTheLiteralResult) {
     o.threads = 3;
     o.batchBytes = 1 + random.Below(20);
     ASSERT_EQ(Engine(list, source, o, 4096), expected) << "in batches";
+    ASSERT_EQ(Engine(list, source, o, 1 + random.Below(7)), expected)
+        << "in batches, small buffers";
     o.threads = 1;
     o.vectorFilter = false;
     ASSERT_EQ(Engine(list, source, o, 3), expected) << "two-byte starts";

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -203,8 +206,79 @@ TEST(ListReplace, ReportsEveryLineInOrderWhenWorkingInBatches) {
     ASSERT_EQ(reported.size(), static_cast<std::size_t>(lines));
     for (std::int64_t k = 0; k < lines; ++k) ASSERT_EQ(reported[k], k + 1);
     sink->Close();
+    const std::string copy = RunList(Entry("a", "b"), input, Plain(), 4096);
     if (escAt == 0) {
-      EXPECT_EQ(out, RunList(Entry("a", "b"), input, Plain(), 4096));
+      EXPECT_EQ(out, copy);
+    } else {
+      // Whole lines reported before the Esc, and none after it.
+      const std::string line = "b line with bn b\r\n";
+      EXPECT_EQ(out.size() % line.size(), 0u);
+      EXPECT_LT(out.size() / line.size(), static_cast<std::size_t>(escAt));
+      EXPECT_EQ(out, copy.substr(0, out.size()));
+    }
+  }
+}
+
+// Fails with a full disk once limit bytes have been written.
+class FullAfter : public OutputChannel {
+ public:
+  FullAfter(std::string* target, std::size_t limit) : target_(target), limit_(limit) {}
+  void Write(const char* data, std::size_t n) override {
+    if (target_->size() + n > limit_) RaiseError(kErrDiskFull);
+    target_->append(data, n);
+  }
+
+ private:
+  std::string* target_;
+  std::size_t limit_;
+};
+
+// Hands out the bytes of a text, then fails once limit bytes were read.
+class FailsAfter : public InputChannel {
+ public:
+  FailsAfter(std::string text, std::size_t limit) : text_(std::move(text)), limit_(limit) {}
+  std::size_t Read(char* buffer, std::size_t n) override {
+    if (at_ >= limit_) RaiseError(kErrDeviceIo);
+    const std::size_t k = std::min({n, limit_ - at_, text_.size() - at_});
+    std::memcpy(buffer, text_.data() + at_, k);
+    at_ += k;
+    return k;
+  }
+  std::uint64_t Length() const override { return text_.size(); }
+  void Seek(std::uint64_t) override {}
+
+ private:
+  std::string text_;
+  std::size_t limit_;
+  std::size_t at_ = 0;
+};
+
+// Reading and writing run on threads of their own when working in batches: their failures
+// still end the run with their error, the lines up to then reported in order.
+TEST(ListReplace, RaisesReadAndWriteFailuresWhenWorkingInBatches) {
+  std::string input;
+  for (int i = 0; i < 200; ++i) input += "a line with an a\r\n";
+  ListReplaceOptions o = Plain();
+  o.threads = 3;
+  o.batchBytes = 50;
+  for (const bool readFails : {true, false}) {
+    SCOPED_TRACE(readFails ? "read" : "write");
+    std::string out;
+    auto list = ReaderOver(Entry("a", "b"));
+    ByteReader source(std::make_unique<FailsAfter>(input, readFails ? 1000 : input.size()), 7);
+    ByteWriter sink(std::make_unique<FullAfter>(&out, readFails ? SIZE_MAX : 1000), 7);
+    std::int64_t reported = 0;
+    const LineProgress progress = [&](std::int64_t line) { ASSERT_EQ(line, ++reported); };
+    try {
+      RunListReplace(o, *list, source, sink, progress);
+      ADD_FAILURE() << "no failure raised";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.code(), readFails ? kErrDeviceIo : kErrDiskFull);
+    }
+    // Only the lines read before the failure are reported; a write failure comes a few
+    // batches late, or at the end.
+    if (readFails) {
+      EXPECT_LE(reported, 1000 / 18);
     }
   }
 }
