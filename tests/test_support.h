@@ -1,20 +1,24 @@
 // What the tests of every subsystem share: the buffer sizes engine tables run at, the rule for
 // fewer randomised rounds under the sanitizers, engine runs over in-memory streams, CR LF texts,
-// scratch directories, the switch of the file layer's fault injection and SHA-256 of a file's
-// bytes.
+// scratch directories, channels that fail after a number of bytes, the switch of the file layer's
+// fault injection and SHA-256 of a file's bytes.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/errors.h"
 #include "platform/file_faults.h"
 #include "platform/progress.h"
 #include "platform/streams.h"
@@ -81,6 +85,40 @@ class InjectFileFaults {
   ~InjectFileFaults() { SetFileFaults({}); }
   InjectFileFaults(const InjectFileFaults&) = delete;
   InjectFileFaults& operator=(const InjectFileFaults&) = delete;
+};
+
+// Fails with a full disk once limit bytes have been written.
+class FullAfter : public OutputChannel {
+ public:
+  FullAfter(std::string* target, std::size_t limit) : target_(target), limit_(limit) {}
+  void Write(const char* data, std::size_t n) override {
+    if (target_->size() + n > limit_) RaiseError(kErrDiskFull);
+    target_->append(data, n);
+  }
+
+ private:
+  std::string* target_;
+  std::size_t limit_;
+};
+
+// Hands out the bytes of a text, then fails once limit bytes were read.
+class FailsAfter : public InputChannel {
+ public:
+  FailsAfter(std::string text, std::size_t limit) : text_(std::move(text)), limit_(limit) {}
+  std::size_t Read(char* buffer, std::size_t n) override {
+    if (at_ >= limit_) RaiseError(kErrDeviceIo);
+    const std::size_t k = std::min({n, limit_ - at_, text_.size() - at_});
+    std::memcpy(buffer, text_.data() + at_, k);
+    at_ += k;
+    return k;
+  }
+  std::uint64_t Length() const override { return text_.size(); }
+  void Seek(std::uint64_t) override {}
+
+ private:
+  std::string text_;
+  std::size_t limit_;
+  std::size_t at_ = 0;
 };
 
 // SHA-256 of the bytes as lower-case hex, for tests that prove a file unchanged.

@@ -11,49 +11,19 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "test_support.h"
 
 namespace qv {
 namespace {
+
+using testing::FailsAfter;
+using testing::FullAfter;
 
 std::string Numbered(std::size_t n) {
   std::string bytes;
   for (std::size_t i = 0; i < n; ++i) bytes += static_cast<char>('a' + i * 7 % 26);
   return bytes;
 }
-
-// Fails with a full disk once limit bytes have been written.
-class FullAfter : public OutputChannel {
- public:
-  FullAfter(std::string* target, std::size_t limit) : target_(target), limit_(limit) {}
-  void Write(const char* data, std::size_t n) override {
-    if (target_->size() + n > limit_) RaiseError(kErrDiskFull);
-    target_->append(data, n);
-  }
-
- private:
-  std::string* target_;
-  std::size_t limit_;
-};
-
-// Hands out the bytes of a text, then fails once limit bytes were read.
-class FailsAfter : public InputChannel {
- public:
-  FailsAfter(std::string text, std::size_t limit) : text_(std::move(text)), limit_(limit) {}
-  std::size_t Read(char* buffer, std::size_t n) override {
-    if (at_ >= limit_) RaiseError(kErrDeviceIo);
-    const std::size_t k = std::min({n, limit_ - at_, text_.size() - at_});
-    std::memcpy(buffer, text_.data() + at_, k);
-    at_ += k;
-    return k;
-  }
-  std::uint64_t Length() const override { return text_.size(); }
-  void Seek(std::uint64_t) override {}
-
- private:
-  std::string text_;
-  std::size_t limit_;
-  std::size_t at_ = 0;
-};
 
 class FailingInput : public InputChannel {
  public:

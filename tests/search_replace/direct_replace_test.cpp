@@ -230,24 +230,31 @@ std::string RandomText(std::mt19937& random, std::size_t size) {
   return text;
 }
 
+// Up to twelve short texts of printable bytes (fallback where one would be empty), a range
+// of positions of up to width columns and random switches.
+DirectReplaceOptions RandomOptions(std::mt19937& random, const char* fallback, int width) {
+  DirectReplaceOptions o;
+  const int pairs = 1 + static_cast<int>(random() % kMaxSearchPairs);
+  for (int j = 0; j < pairs; ++j) {
+    std::string search = RandomText(random, 1 + random() % 4);
+    search.erase(std::remove_if(search.begin(), search.end(), [](char c) { return c < 32; }),
+                 search.end());
+    if (search.empty()) search = fallback;
+    o.pairs.push_back({search, std::string(random() % 3, 'X')});
+  }
+  o.everywhere = random() % 3 != 0;
+  o.start = static_cast<int>(random() % 6);
+  o.end = o.start + static_cast<int>(random() % static_cast<unsigned>(width));
+  o.stopAfterFirstHit = random() % 4 == 0;
+  o.caseSensitive = random() % 2 == 0;
+  return o;
+}
+
 TEST(DirectReplace, GivesWhatTheRuleSpeltOutGives) {
   std::mt19937 random(7);
   for (int round = 0; round < testing::Rounds(200); ++round) {
     SCOPED_TRACE(round);
-    DirectReplaceOptions o;
-    const int pairs = 1 + static_cast<int>(random() % kMaxSearchPairs);
-    for (int j = 0; j < pairs; ++j) {
-      std::string search = RandomText(random, 1 + random() % 4);
-      search.erase(std::remove_if(search.begin(), search.end(), [](char c) { return c < 32; }),
-                   search.end());
-      if (search.empty()) search = "b";
-      o.pairs.push_back({search, std::string(random() % 3, 'X')});
-    }
-    o.everywhere = random() % 3 != 0;
-    o.start = static_cast<int>(random() % 6);
-    o.end = o.start + static_cast<int>(random() % 20);
-    o.stopAfterFirstHit = random() % 4 == 0;
-    o.caseSensitive = random() % 2 == 0;
+    DirectReplaceOptions o = RandomOptions(random, "b", 20);
     // Most texts are short; the first is longer than the line scanner's first read, so that
     // the scan for candidates starts again on a moved buffer.
     const std::size_t size = round == 0 ? 5 * kDefaultBufferSize / 4 : random() % 400;
@@ -326,20 +333,7 @@ TEST(DirectReplace, WorkersGiveWhatOneThreadGives) {
   std::mt19937 random(11);
   for (int round = 0; round < testing::Rounds(300); ++round) {
     SCOPED_TRACE(round);
-    DirectReplaceOptions o;
-    const int pairs = 1 + static_cast<int>(random() % kMaxSearchPairs);
-    for (int j = 0; j < pairs; ++j) {
-      std::string search = RandomText(random, 1 + random() % 4);
-      search.erase(std::remove_if(search.begin(), search.end(), [](char c) { return c < 32; }),
-                   search.end());
-      if (search.empty()) search = "ab";
-      o.pairs.push_back({search, std::string(random() % 3, 'X')});
-    }
-    o.everywhere = random() % 3 != 0;
-    o.start = static_cast<int>(random() % 6);
-    o.end = o.start + static_cast<int>(random() % 40);
-    o.stopAfterFirstHit = random() % 4 == 0;
-    o.caseSensitive = random() % 2 == 0;
+    DirectReplaceOptions o = RandomOptions(random, "ab", 40);
     const std::string input = AwkwardText(random, random() % 2000);
     static constexpr std::size_t kBlocks[] = {1, 2, 7, 64, 4096};
     DirectReplaceOptions one = o;

@@ -18,6 +18,9 @@
 namespace qv {
 namespace {
 
+using testing::FailsAfter;
+using testing::FullAfter;
+
 // A list line: search text padded to 40 positions, then the replacement.
 std::string Entry(const std::string& search, const std::string& replacement) {
   return search + std::string(40 - search.size(), ' ') + replacement + "\r\n";
@@ -218,40 +221,6 @@ TEST(ListReplace, ReportsEveryLineInOrderWhenWorkingInBatches) {
     }
   }
 }
-
-// Fails with a full disk once limit bytes have been written.
-class FullAfter : public OutputChannel {
- public:
-  FullAfter(std::string* target, std::size_t limit) : target_(target), limit_(limit) {}
-  void Write(const char* data, std::size_t n) override {
-    if (target_->size() + n > limit_) RaiseError(kErrDiskFull);
-    target_->append(data, n);
-  }
-
- private:
-  std::string* target_;
-  std::size_t limit_;
-};
-
-// Hands out the bytes of a text, then fails once limit bytes were read.
-class FailsAfter : public InputChannel {
- public:
-  FailsAfter(std::string text, std::size_t limit) : text_(std::move(text)), limit_(limit) {}
-  std::size_t Read(char* buffer, std::size_t n) override {
-    if (at_ >= limit_) RaiseError(kErrDeviceIo);
-    const std::size_t k = std::min({n, limit_ - at_, text_.size() - at_});
-    std::memcpy(buffer, text_.data() + at_, k);
-    at_ += k;
-    return k;
-  }
-  std::uint64_t Length() const override { return text_.size(); }
-  void Seek(std::uint64_t) override {}
-
- private:
-  std::string text_;
-  std::size_t limit_;
-  std::size_t at_ = 0;
-};
 
 // Reading and writing run on threads of their own when working in batches: their failures
 // still end the run with their error, the lines up to then reported in order.
