@@ -242,6 +242,38 @@ TEST_F(Files, AStopFromTheCountsEndsTheCopy) {
   EXPECT_LE(static_cast<std::uint64_t>(st.st_blocks) * 512, out.size() + (1 << 20));
 }
 
+// Space is reserved ahead of the writes; the closed file holds exactly what was written and
+// no more space than its bytes take, whether replaced or extended, stopped early or not.
+TEST_F(Files, WrittenFilesHoldTheirBytesAndGiveTheReserveBack) {
+  struct Case {
+    std::size_t length;
+    std::size_t piece;
+    bool extend;
+  };
+  for (const Case c : {Case{0, 1, false}, Case{5, 1, false}, Case{(1 << 20) + 1, 4096, false},
+                       Case{(3 << 20) + 7, 1000, true}, Case{(40 << 20) + 3, 1 << 20, false},
+                       Case{(20 << 20) + 9, (1 << 20) + 5, true}}) {
+    SCOPED_TRACE(c.length);
+    const std::string before = c.extend ? std::string(12345, 'o') : std::string("old bytes");
+    Write("OUT.TXT", before);
+    std::string bytes(c.length, 'w');
+    for (std::size_t i = 0; i < bytes.size(); i += 777) bytes[i] = static_cast<char>(i % 251);
+    {
+      auto sink = c.extend ? OpenExtend("OUT.TXT", 4096) : OpenOutput("OUT.TXT", 4096);
+      for (std::size_t at = 0; at < bytes.size(); at += c.piece) {
+        sink->Write(std::string_view(bytes).substr(at, c.piece));
+      }
+      sink->Close();
+    }
+    std::ifstream in(dir_ / "OUT.TXT", std::ios::binary);
+    const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(out == (c.extend ? before + bytes : bytes));
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ / "OUT.TXT").c_str(), &st), 0);
+    EXPECT_LE(static_cast<std::uint64_t>(st.st_blocks) * 512, out.size() + (64 << 10));
+  }
+}
+
 // Where the kernel cannot write, the writes that follow report the failure.
 TEST_F(Files, TheRestCopiedToAFullDiskReportsIt) {
   Write("IN.TXT", std::string((17 << 20) + 1, 'x'));
