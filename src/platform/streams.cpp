@@ -8,7 +8,6 @@
 
 #include "platform/errors.h"
 #include "platform/ordered_pool.h"
-#include "platform/processors.h"
 
 namespace qv {
 namespace {
@@ -234,9 +233,9 @@ constexpr std::uint64_t kKernelAlignment = 2 << 20;
 // shorter than a window goes through the buffer.
 constexpr std::size_t kKernelWindow = 16 << 20;
 
-// Counting runs faster than the kernel's copy: a few threads keep ahead of it, by this many
-// windows at most.
-constexpr unsigned kMostCounters = 3;
+// Counting runs faster than the kernel's copy: one thread keeps ahead of it, by this many
+// windows at most. Each counting thread holds a block, so more of them would only add to the
+// peak memory of a copy by the kernel.
 constexpr std::size_t kWindowsAhead = 2;
 
 // Reads a whole block at offset (less only at the end).
@@ -283,7 +282,7 @@ class BlockCounter {
  public:
   BlockCounter(const ByteReader& source, std::uint64_t from, std::uint64_t to,
                std::size_t blockSize, const BlockCount& count)
-      : pool_(std::clamp(UsableProcessors() - 1, 1u, kMostCounters),
+      : pool_(1,
               [&source, blockSize, &count](CountedBlock& block) {
                 char* buffer = ThreadBuffer(blockSize);
                 const std::size_t n = ReadBlockAt(source, buffer, block.length, block.offset);
