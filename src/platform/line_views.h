@@ -16,6 +16,28 @@
 
 namespace qv {
 
+// Reads up to n bytes of text to at, for readers that cut the text into blocks by the same
+// rules: the first code 26 or the physical end sets ended (nothing after a code 26 is kept),
+// and an LF first in the read is dropped when dropLf says the block before ended with its CR.
+// Returns how many bytes at holds.
+template <class Source>
+std::size_t ReadTextBytes(Source& source, char* at, std::size_t n, bool& ended, bool& dropLf) {
+  std::size_t got = source.Read(at, n);
+  if (got == 0) ended = true;
+  if (const void* eof = std::memchr(at, 26, got)) {
+    got = static_cast<std::size_t>(static_cast<const char*>(eof) - at);
+    ended = true;
+  }
+  if (dropLf && got > 0) {
+    dropLf = false;
+    if (at[0] == '\n') {
+      --got;
+      std::memmove(at, at + 1, got);
+    }
+  }
+  return got;
+}
+
 // Source: a ByteReader, or anything with its Read(char*, std::size_t).
 template <class Source = ByteReader>
 class LineViews {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/line_views.h"
+
 namespace qv {
 
 LinePieceBlocks::LinePieceBlocks(ReadAhead& source, std::size_t blockSize)
@@ -50,22 +52,8 @@ void LinePieceBlocks::ReadMore(LinePieceBlock& block) {
   // (which would make it grow).
   const std::size_t wanted = blockSize_ + (dropLf_ ? 1 : 0);
   Reserve(block, wanted);
-  char* at = block.bytes.data() + block.length;
-  std::size_t got = source_.Read(at, wanted);
-  if (got == 0) ended_ = true;
-  if (const void* eof = std::memchr(at, 26, got)) {
-    got = static_cast<std::size_t>(static_cast<const char*>(eof) - at);
-    ended_ = true;
-  }
-  if (dropLf_ && got > 0) {
-    // The LF of a CR that ended the block before.
-    dropLf_ = false;
-    if (at[0] == '\n') {
-      --got;
-      std::memmove(at, at + 1, got);
-    }
-  }
-  block.length += got;
+  block.length +=
+      ReadTextBytes(source_, block.bytes.data() + block.length, wanted, ended_, dropLf_);
 }
 
 void LinePieceBlocks::CutAtLineEnd(LinePieceBlock& block, std::size_t cr) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/line_views.h"
 #include "text_cleanup/text_lines.h"
 
 namespace qv {
@@ -92,22 +93,8 @@ class TextBlocks {
   // Up to blockSize_ more bytes onto the block, the text ended at a code 26 or the end.
   void ReadMore(TextBlock& block) {
     Reserve(block, blockSize_);
-    char* at = block.bytes.data() + block.length;
-    std::size_t got = source_.Read(at, blockSize_);
-    if (got == 0) ended_ = true;
-    if (const void* eof = std::memchr(at, 26, got)) {
-      got = static_cast<std::size_t>(static_cast<const char*>(eof) - at);
-      ended_ = true;
-    }
-    if (dropLf_ && got > 0) {
-      // The LF of a CR that ended the block before.
-      dropLf_ = false;
-      if (at[0] == '\n') {
-        --got;
-        std::memmove(at, at + 1, got);
-      }
-    }
-    block.length += got;
+    block.length +=
+        ReadTextBytes(source_, block.bytes.data() + block.length, blockSize_, ended_, dropLf_);
   }
 
   // Ends the block at end, after a CR, or after the LF that follows it; the rest waits for the
