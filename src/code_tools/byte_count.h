@@ -1,4 +1,4 @@
-// Counting and finding bytes in a buffer 16 bytes at a time (the compiler's vector extension,
+// Finding bytes in a buffer 16 bytes at a time (the compiler's vector extension,
 // which every target lowers to its own instructions).
 #pragma once
 
@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#include "platform/byte_counts.h"
 
 namespace qv {
 
@@ -30,22 +32,6 @@ inline std::size_t SetLanes(Vector equal) {
                                   (((halves[1] & kLow) * kLow) >> 56));
 }
 }  // namespace byte_count_detail
-
-// How often c occurs in bytes[0, n).
-inline std::size_t CountByte(const char* bytes, std::size_t n, char c) {
-  using namespace byte_count_detail;
-  std::size_t total = 0;
-  std::size_t i = 0;
-  while (n - i >= kLanes) {
-    // Byte-wide counters over at most 255 vectors, so that none of them overflows.
-    const std::size_t vectors = std::min<std::size_t>((n - i) / kLanes, 255);
-    Vector counts{};
-    for (std::size_t v = 0; v < vectors; ++v, i += kLanes) counts -= Equal(bytes + i, c);
-    for (std::size_t lane = 0; lane < kLanes; ++lane) total += counts[lane];
-  }
-  for (; i < n; ++i) total += bytes[i] == c;
-  return total;
-}
 
 // The index just after the k-th occurrence of c in bytes[0, n), or n when there are fewer.
 // Requires: k >= 1.

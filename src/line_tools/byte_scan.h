@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/byte_counts.h"
 #include "platform/control_marks.h"
 
 #if defined(__x86_64__)
@@ -23,26 +24,6 @@ static_assert(std::endian::native == std::endian::little, "the vector scans read
 // The buffer size for the engines' files: reads and writes of this size stay in the caches,
 // which makes them several times faster than reads of megabytes.
 inline constexpr std::size_t kStreamBufferSize = 1 << 16;
-
-// How often c occurs in bytes[0, n).
-inline std::size_t CountByte(const char* bytes, std::size_t n, char c) {
-  std::size_t total = 0;
-  // Byte-wide counters over blocks short enough that none of them overflows.
-  constexpr std::size_t kLanes = 32;
-  constexpr std::size_t kBlock = 255 * kLanes;
-  while (n >= kLanes) {
-    const std::size_t m = n < kBlock ? n - n % kLanes : kBlock;
-    std::uint8_t lanes[kLanes] = {};
-    for (std::size_t i = 0; i < m; i += kLanes) {
-      for (std::size_t j = 0; j < kLanes; ++j) lanes[j] += bytes[i + j] == c;
-    }
-    for (const std::uint8_t lane : lanes) total += lane;
-    bytes += m;
-    n -= m;
-  }
-  for (std::size_t i = 0; i < n; ++i) total += bytes[i] == c;
-  return total;
-}
 
 // The index of the first byte of bytes[0, n) that lies outside [low, high] and is neither of
 // the bytes also1 and also2, or n. Whole vectors are read up to bytes[readable - 1], also past

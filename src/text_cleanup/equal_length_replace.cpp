@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/byte_counts.h"
 #include "text_cleanup/text_lines.h"
 
 namespace qv {
@@ -71,25 +72,8 @@ class RunCopier {
   bool stopped_ = false;
 };
 
-// The CRs in block: byte-wide counters over pieces short enough that none of them overflows,
-// which the compiler turns into vector code.
-std::size_t CountCrs(std::string_view block) {
-  constexpr std::size_t kLanes = 32;
-  constexpr std::size_t kPiece = 255 * kLanes;
-  std::size_t total = 0;
-  std::size_t at = 0;
-  while (block.size() - at >= kLanes) {
-    const std::size_t piece = std::min(kPiece, (block.size() - at) / kLanes * kLanes);
-    std::uint8_t lanes[kLanes] = {};
-    for (std::size_t i = at; i < at + piece; i += kLanes) {
-      for (std::size_t j = 0; j < kLanes; ++j) lanes[j] += block[i + j] == '\r';
-    }
-    for (const std::uint8_t lane : lanes) total += lane;
-    at += piece;
-  }
-  return total + static_cast<std::size_t>(std::count(
-                     block.begin() + static_cast<std::ptrdiff_t>(at), block.end(), '\r'));
-}
+// The CRs in block.
+std::size_t CountCrs(std::string_view block) { return CountByte(block.data(), block.size(), '\r'); }
 
 // After the user has stopped, every byte goes out as it is: the rest is copied whole (by the
 // kernel where it can), and the line count is reported once a block that holds a CR.
