@@ -47,7 +47,7 @@ class LinePieceBlocks {
 
   ReadAhead& source_;
   std::size_t blockSize_;
-  std::string rest_;     // read after the last block's end; no CR in it
+  std::string rest_;     // read after the last block's end
   bool ended_ = false;   // the source or a code 26 has ended the text
   bool dropLf_ = false;  // the last block ended with a CR whose LF may come first
   bool inLine_ = false;  // the last block was a piece of a line that goes on
